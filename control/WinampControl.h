@@ -1,0 +1,61 @@
+// WinampControl: the link to Winamp. It finds Winamp's main window (class "Winamp v1.x", then
+// "Winamp v2.x", then the title "Winamp"), sends Winamp's numeric commands (WM_COMMAND) and
+// queries (WM_USER), keeps the volume and mute state this controller has set, and turns Winamp's
+// playback figures and window text into the numbers and texts the window and the LCD show.
+// Each thread keeps its own instance; nothing here is shared or locked.
+#pragma once
+
+#include "WindowSystem.h"
+
+#include <QString>
+#include <cstdint>
+
+class WinampControl
+{
+public:
+    explicit WinampControl(WindowSystem &windowSystem = defaultWindowSystem());
+
+    void findWindow();
+    bool isFound() const { return window != 0; }
+
+    // Replaces title with the display title derived from Winamp's window text.
+    void displayTitle(QString &title);
+
+    void playPause();
+    void previous();
+    void next();
+    void stop();
+    void command40060();
+    void command40061();
+    void command40023();
+    void full();
+
+    void setVolume(std::int32_t value);
+    void volumeUp();
+    void volumeDown();
+    void toggleMute();
+
+    std::int32_t sampleRate();
+    std::int32_t bitRate();
+    std::int32_t channels();
+
+    // text must hold 64 bytes; receives "%d:%02d.%02d" or an empty text.
+    void positionText(char *text);
+    void positionParts(std::int8_t &minutes, std::int8_t &seconds, std::int8_t &hundredths);
+    // text must hold 64 bytes; receives "%d:%02d" or an empty text.
+    void lengthText(char *text);
+    void lengthParts(std::int8_t &minutes, std::int8_t &seconds);
+    // Playlist position counted from 1 and Winamp's status; either pointer may be null.
+    void trackAndStatus(std::int32_t *trackNumber, std::int32_t *status);
+
+    // Read directly by the owners (the player screen shows 0 while muted is 1).
+    WindowHandle window = 0;
+    std::uint8_t volume = 127;
+    std::int32_t muted = 0;
+
+private:
+    std::intptr_t command(std::uintptr_t number, std::intptr_t lParam = 0);
+    std::intptr_t query(std::uintptr_t wParam, std::intptr_t lParam);
+
+    WindowSystem *m_windowSystem;
+};

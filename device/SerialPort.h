@@ -1,0 +1,42 @@
+// SerialPort: the application's only channel to the display unit. It opens one serial port by
+// name at 57600 8N1 with no flow control and short per-byte time-outs, and offers byte-level
+// operations only: read one byte while counting failed reads, write bytes one at a time, purge,
+// close. Frames and retries live in DisplayUnit. The platform part (Win32 or POSIX termios) sits
+// behind the small serial_native interface of SerialNative.h, chosen by CMake.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+class SerialPort
+{
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    // 1 when the port was opened and its time-outs applied, -1 otherwise.
+    int open(const char *portName, std::uint32_t baudRate, bool assertDtr,
+             std::uint32_t readTimeoutConstant);
+    // The byte read, or 0 when none came within the time-out (the failure count then rises).
+    std::uint8_t readByte();
+    std::int32_t failureCount() const;
+    void clearFailures();
+    // Aborts pending I/O, empties both buffers, and sets the failure count to 0.
+    void purge();
+    // Sends length bytes (0: the length of data as NUL-terminated text); returns the count sent.
+    std::uint32_t write(const void *data, std::uint8_t length);
+    int close();
+    bool isOpen() const;
+
+    // Held by one exchange with the display unit, from its purge to its last reply byte. Every
+    // operation above also takes it, so a raw write from another thread never lands mid-exchange.
+    std::recursive_mutex &exchangeLock() const { return m_lock; }
+
+private:
+    // Native handle: a Win32 HANDLE or a POSIX file descriptor; -1 while not open.
+    std::intptr_t m_handle = -1;
+    std::int32_t m_failures = 0;
+    mutable std::recursive_mutex m_lock;
+};

@@ -1,0 +1,22 @@
+// A window system with no windows at all: every search fails and every message answers 0. It is
+// the platform window system of builds that have no real backend.
+#include "WindowSystem.h"
+
+namespace {
+class NullWindowSystem final : public WindowSystem
+{
+public:
+    WindowHandle findWindow(const char *, const char *) override { return 0; }
+    std::string windowText(WindowHandle) override { return {}; }
+    std::intptr_t sendMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override
+    {
+        return 0;
+    }
+};
+} // namespace
+
+WindowSystem &platformWindowSystem()
+{
+    static NullWindowSystem instance;
+    return instance;
+}
