@@ -1,0 +1,111 @@
+// RemoteThread: the worker thread that makes the display unit a remote control and status display.
+// Each cycle it sleeps one period, looks again for the Winamp, Media Player and TV viewer windows,
+// polls one key and acts on it, hands the main window's two label texts to the GUI thread, and
+// paints the LCD screen of the current mode. It never touches a widget: the texts and the
+// show/hide request leave it as signals with value arguments, which the main window connects
+// (queued) to its own slots.
+#pragma once
+
+#include "DisplayUnit.h"
+#include "Mode.h"
+#include "WinampControl.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class LocalClock;
+class QLabel;
+class QTextBrowser;
+class SerialPort;
+class WindowSystem;
+class maindialogImpl;
+
+class RemoteThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // windowSystem: the one every controller of this thread uses; nullptr takes
+    // defaultWindowSystem() as it is at construction. The caller keeps ownership.
+    explicit RemoteThread(maindialogImpl *mainWindow, WindowSystem *windowSystem = nullptr);
+    // Asks the loop to stop and waits for run() to return, so a running thread is never destroyed.
+    ~RemoteThread() override;
+
+    // Configuration, from the GUI thread, before start().
+    // The title label, the status label and the text view of the main window. They are kept but
+    // written only by the GUI thread, from the signals below.
+    void setWidgets(QLabel *titleLabel, QLabel *statusLabel, QTextBrowser *textView);
+    // Milliseconds slept at the start of every cycle; 0 becomes 200 when the loop starts.
+    void setPeriod(int milliseconds);
+    // Shares the port (not owned) and creates the thread's DisplayUnit on it, which clears the LCD.
+    // The port must outlive the thread's run.
+    void attachPort(SerialPort &port);
+    // The source of local time for the screens; nullptr restores the system clock. Not owned.
+    void setClock(LocalClock *clock);
+
+    // Asks the loop to end after the cycle in progress; returns at once. Safe from any thread.
+    virtual void stop();
+
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QTextBrowser *textView() const { return m_textView; }
+    maindialogImpl *mainWindow() const { return m_mainWindow; }
+
+    // The operations of one cycle. They belong to the worker thread: call them only from run(), or
+    // from a test on a thread object that was never started.
+
+    // Reads one key and performs its action for currentMode; sets requestedMode (NoMode when the
+    // key asks for no mode). Returns the key code, DisplayUnit::NoKey for none.
+    std::uint32_t pollKey(Mode &requestedMode, Mode currentMode);
+    // Emits the title and the status line built from Winamp's figures and lastKey.
+    void refreshStatus(std::uint32_t lastKey);
+    void playerScreen();
+    void analogClockScreen();
+    void digitalClockScreen();
+
+    // State read by tests (worker-owned: read only while the thread is not running).
+    std::int32_t shownTrack() const { return m_shownTrack; }
+    std::uint8_t level() const { return m_level; }
+    int period() const { return m_period; }
+    const WinampControl &winamp() const { return m_winamp; }
+
+    // The loop (the thread body that start() runs on the new thread). Returns once stop() has been
+    // seen between two cycles; a stop before the first cycle runs none.
+    void run() override;
+
+signals:
+    // Texts for lblTitre and lblTime, emitted once per cycle, the title first.
+    void titleTextChanged(const QString &title);
+    void statusTextChanged(const QString &status);
+    // The show/hide key: show the main window when it is hidden, hide it otherwise.
+    void visibilityToggleRequested();
+
+private:
+    // The state of one run of the loop: its modes, the last key and its two controllers.
+    struct LoopState;
+    void runCycle(LoopState &state);
+    void paintMode(LoopState &state);
+    void waitForSilence();
+    QDateTime localNow() const;
+
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QTextBrowser *m_textView = nullptr;
+    maindialogImpl *m_mainWindow;
+    std::atomic<bool> m_stopRequested { false };
+    int m_period = 0;
+    std::int32_t m_shownTrack = -1;
+    SerialPort *m_port = nullptr;
+    std::unique_ptr<DisplayUnit> m_display;
+    WindowSystem *m_windowSystem;
+    WinampControl m_winamp;
+    std::int32_t m_shownHour = 0;
+    std::int32_t m_shownMinute = 0;
+    std::int32_t m_shownSecond = 0;
+    std::uint8_t m_level = 255;
+    LocalClock *m_clock;
+};
