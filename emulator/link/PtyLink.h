@@ -1,0 +1,66 @@
+// PtyLink: serves an EmulatedUnit on a POSIX pseudo-terminal so that SerialPort::open can reach it
+// by name. start() creates the pair (posix_openpt, grantpt, unlockpt), puts the slave side in raw
+// mode, optionally makes a symlink to the slave at the caller's path, and runs a thread that
+// polls the master: bytes in go to EmulatedUnit::consume, its reply chunks go out no earlier than
+// their delay. The slave is not held open by the link, so the application may open and close it
+// again and again and may take it exclusively (TIOCEXCL, flock). stop() and the destructor end
+// the thread and remove the symlink if it still points at this link's slave.
+//
+// CMake target: pelox_emulator_link (POSIX, links pelox_emulator_core). Thread-safe.
+#pragma once
+
+#include "EmulatedUnit.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class PtyLink
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The unit must outlive the link.
+    explicit PtyLink(EmulatedUnit &unit);
+    ~PtyLink();
+    PtyLink(const PtyLink &) = delete;
+    PtyLink &operator=(const PtyLink &) = delete;
+
+    // Creates the pair and starts serving. linkPath empty: no symlink, path() is the slave's
+    // name. An existing symlink at linkPath is replaced; any other file there is left alone and
+    // start() fails. On failure returns false and error() says why.
+    bool start(const std::string &linkPath = std::string());
+    // Ends the thread, closes the master, removes the symlink. Safe to call twice.
+    void stop();
+    bool isRunning() const;
+
+    // The name to give SerialPort::open: the symlink if one was made, else the slave's name.
+    std::string path() const;
+    std::string slaveName() const;
+    std::string error() const;
+
+    std::uint64_t bytesReceived() const { return m_received.load(); }
+    std::uint64_t bytesSent() const { return m_sent.load(); }
+    // Time of the last byte received; the epoch of Clock when none came yet.
+    Clock::time_point lastReceived() const;
+
+private:
+    void run();
+
+    EmulatedUnit &m_unit;
+    int m_master = -1;
+    int m_wakeRead = -1; // self-pipe that wakes the thread for stop()
+    int m_wakeWrite = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_running { false };
+    std::atomic<std::uint64_t> m_received { 0 };
+    std::atomic<std::uint64_t> m_sent { 0 };
+    std::atomic<Clock::rep> m_lastReceived { 0 };
+    mutable std::mutex m_lock; // guards the strings below
+    std::string m_linkPath;
+    std::string m_slaveName;
+    std::string m_error;
+};
