@@ -13,6 +13,9 @@ using WindowHandle = std::uintptr_t;
 
 constexpr unsigned WM_COMMAND_MESSAGE = 0x111;
 constexpr unsigned WM_USER_MESSAGE = 0x400;
+// Longest wait for one answer: far above a healthy program's, and short enough that a hung one
+// costs a 400 ms loop cycle or a GUI button press (at most two messages) no more than 200 ms.
+constexpr unsigned MessageTimeLimitMs = 100;
 
 class WindowSystem
 {
