@@ -13,8 +13,7 @@ using WindowHandle = std::uintptr_t;
 
 constexpr unsigned WM_COMMAND_MESSAGE = 0x111;
 constexpr unsigned WM_USER_MESSAGE = 0x400;
-// Longest wait for one answer: far above a healthy program's, and short enough that a hung one
-// costs a 400 ms loop cycle or a GUI button press (at most two messages) no more than 200 ms.
+// Wait per message: ample for a live program; a hung one stalls a button press (2 msgs) <= 200 ms.
 constexpr unsigned MessageTimeLimitMs = 100;
 
 class WindowSystem
