@@ -39,7 +39,8 @@ public:
     bool drawLine(int fromRow, int fromColumn, int toRow, int toColumn, int colour, int attempts);
     // Exactly one exchange, not retried on its own.
     bool putPictureBlock(const std::uint8_t *data, int index);
-    // Eight blocks in the order 0, 2, 4, 6, 1, 3, 5, 7; succeeds when at least one was acknowledged.
+    // Eight blocks in the order 0, 2, 4, 6, 1, 3, 5, 7; succeeds when at least one was
+    // acknowledged.
     bool putPicture(const std::uint8_t *picture, int attempts);
 
     // One exchange: stores the checksum after the first count bytes, purges, writes count + 1
@@ -48,8 +49,7 @@ public:
 
     // Makes up to attempts attempts, pausing 3 ms after each failed one (the last included) and
     // none after a success; returns the last attempt's result.
-    template<typename Attempt>
-    static bool withRetries(int attempts, Attempt &&attempt)
+    template<typename Attempt> static bool withRetries(int attempts, Attempt &&attempt)
     {
         bool ok = false;
         int made = 0;
@@ -62,7 +62,7 @@ public:
         return ok;
     }
 
-    static constexpr std::chrono::milliseconds RetryPause{3};
+    static constexpr std::chrono::milliseconds RetryPause { 3 };
 
 private:
     // Builds a fixed-argument frame (0x01, length, opcode, args) and runs it under withRetries.

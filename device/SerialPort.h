@@ -18,7 +18,7 @@ public:
 
     // 1 when the port was opened and its time-outs applied, -1 otherwise.
     int open(const char *portName, std::uint32_t baudRate, bool assertDtr,
-             std::uint32_t readTimeoutConstant);
+        std::uint32_t readTimeoutConstant);
     // The byte read, or 0 when none came within the time-out (the failure count then rises).
     std::uint8_t readByte();
     std::int32_t failureCount() const;
@@ -35,7 +35,8 @@ public:
     std::recursive_mutex &exchangeLock() const { return m_lock; }
 
 private:
-    // Native handle: a Win32 HANDLE or a POSIX file descriptor; -1 while not open.
+    // Native handle from serial_native::open (a Win32 HANDLE, or the POSIX backend's record of its
+    // descriptor and read wait); -1 while not open.
     std::intptr_t m_handle = -1;
     std::int32_t m_failures = 0;
     mutable std::recursive_mutex m_lock;
