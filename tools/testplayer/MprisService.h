@@ -1,0 +1,87 @@
+// MprisService: publishes a TestPlayer on the session bus at /org/mpris/MediaPlayer2 with the
+// MPRIS interfaces (org.mpris.MediaPlayer2, .Player, .TrackList), the standard Properties
+// interface with PropertiesChanged, and a test-only interface org.pelox.TestPlayer (Hang, Quit).
+// Every call it receives is written to the call log, one line each, before it is answered.
+#pragma once
+
+#include "TestPlayer.h"
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QVariantMap>
+
+// One line per received call, flushed at once so a test can read it while the player runs.
+class CallLog
+{
+public:
+    // An empty path logs to standard output.
+    bool open(const QString &path);
+    void write(const QString &line);
+
+private:
+    QFile m_file;
+};
+
+class MprisService : public QDBusVirtualObject
+{
+public:
+    struct Options
+    {
+        bool trackList = true; // publish org.mpris.MediaPlayer2.TrackList
+        bool trackNumbers = true; // xesam:trackNumber in the metadata
+        bool audioFigures = true; // xesam:audioSampleRate, xesam:audioBitrate, xesam:audioChannels
+    };
+
+    MprisService(TestPlayer &player, Options options, CallLog &log, QObject *parent = nullptr);
+
+    // Emits the player's changes as signals on connection.
+    void publishOn(const QDBusConnection &connection);
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    using Handler = QDBusMessage (MprisService::*)(const QDBusMessage &);
+    struct Route
+    {
+        const char *interface;
+        const char *member;
+        Handler handler;
+    };
+    static const Route Routes[];
+
+    QVariantMap rootProperties() const;
+    QVariantMap playerProperties() const;
+    QVariantMap trackListProperties() const;
+    QVariantMap properties(const QString &interface, bool *known) const;
+    QVariantMap metadata(int index) const;
+    int trackIndexOf(const QString &trackId) const;
+
+    QDBusMessage get(const QDBusMessage &call);
+    QDBusMessage getAll(const QDBusMessage &call);
+    QDBusMessage set(const QDBusMessage &call);
+    QDBusMessage raise(const QDBusMessage &call);
+    QDBusMessage quit(const QDBusMessage &call);
+    QDBusMessage play(const QDBusMessage &call);
+    QDBusMessage pause(const QDBusMessage &call);
+    QDBusMessage playPause(const QDBusMessage &call);
+    QDBusMessage stop(const QDBusMessage &call);
+    QDBusMessage next(const QDBusMessage &call);
+    QDBusMessage previous(const QDBusMessage &call);
+    QDBusMessage seek(const QDBusMessage &call);
+    QDBusMessage setPosition(const QDBusMessage &call);
+    QDBusMessage openUri(const QDBusMessage &call);
+    QDBusMessage getTracksMetadata(const QDBusMessage &call);
+    QDBusMessage goTo(const QDBusMessage &call);
+    QDBusMessage hang(const QDBusMessage &call);
+    QDBusMessage introspectNode(const QDBusMessage &call);
+
+    void emitChanged(const QStringList &names);
+    void emitSeeked(qint64 positionUs);
+
+    TestPlayer &m_player;
+    Options m_options;
+    CallLog &m_log;
+    QDBusConnection m_connection;
+};

@@ -1,0 +1,109 @@
+// pelox-testplayer: a stand-in MPRIS player for the tests and the demo. It claims
+// org.mpris.MediaPlayer2.<name> on the session bus, plays a made-up playlist (nothing is heard),
+// and writes one line per call it receives to standard output or to the --log file.
+#include "MprisService.h"
+#include "TestPlayer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+
+#include <cstdio>
+
+namespace {
+struct StartStatus
+{
+    const char *name;
+    TestPlayer::Status status;
+};
+const StartStatus StartStatuses[] = {
+    { "Playing", TestPlayer::Status::Playing },
+    { "Paused", TestPlayer::Status::Paused },
+    { "Stopped", TestPlayer::Status::Stopped },
+};
+
+bool parseStatus(const QString &text, TestPlayer::Status &status)
+{
+    for (const StartStatus &row : StartStatuses) {
+        if (text.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0) {
+            status = row.status;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelox-testplayer"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A stand-in MPRIS media player: a made-up playlist, a status, a position and a volume, "
+        "answered on the session bus, with a log of every call received."));
+    parser.addHelpOption();
+    const QCommandLineOption nameOption(QStringLiteral("name"),
+        QStringLiteral("Bus-name suffix: org.mpris.MediaPlayer2.<name>."), QStringLiteral("name"),
+        QStringLiteral("pelox_testplayer"));
+    const QCommandLineOption logOption(QStringLiteral("log"),
+        QStringLiteral("Append the call log to <file> instead of "
+                       "standard output."),
+        QStringLiteral("file"));
+    const QCommandLineOption statusOption(QStringLiteral("status"),
+        QStringLiteral("Start status: Playing, Paused or Stopped."), QStringLiteral("status"),
+        QStringLiteral("Playing"));
+    const QCommandLineOption trackOption(QStringLiteral("track"),
+        QStringLiteral("Start at playlist entry <n>, from 1."), QStringLiteral("n"),
+        QStringLiteral("1"));
+    const QCommandLineOption noTrackListOption(
+        QStringLiteral("no-tracklist"), QStringLiteral("Do not publish the TrackList interface."));
+    const QCommandLineOption plainOption(QStringLiteral("plain"),
+        QStringLiteral("Publish no TrackList, no track numbers and no "
+                       "audio figures (sample rate, bit rate, channels)."));
+    parser.addOptions(
+        { nameOption, logOption, statusOption, trackOption, noTrackListOption, plainOption });
+    parser.process(app);
+
+    TestPlayer::Status status = TestPlayer::Status::Playing;
+    if (!parseStatus(parser.value(statusOption), status)) {
+        std::fprintf(stderr, "pelox-testplayer: unknown status %s\n",
+            qPrintable(parser.value(statusOption)));
+        return 2;
+    }
+    MprisService::Options options;
+    options.trackList = !parser.isSet(noTrackListOption) && !parser.isSet(plainOption);
+    options.trackNumbers = !parser.isSet(plainOption);
+    options.audioFigures = !parser.isSet(plainOption);
+
+    CallLog log;
+    if (!log.open(parser.value(logOption))) {
+        std::fprintf(stderr, "pelox-testplayer: cannot open the log %s\n",
+            qPrintable(parser.value(logOption)));
+        return 1;
+    }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "pelox-testplayer: no session bus: %s\n",
+            qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    TestPlayer player(status, parser.value(trackOption).toInt() - 1);
+    MprisService service(player, options, log);
+    service.publishOn(bus);
+    if (!bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &service)) {
+        std::fprintf(stderr, "pelox-testplayer: cannot register the player object\n");
+        return 1;
+    }
+    const QString busName = QStringLiteral("org.mpris.MediaPlayer2.") + parser.value(nameOption);
+    if (!bus.registerService(busName)) {
+        std::fprintf(stderr, "pelox-testplayer: cannot claim %s: %s\n", qPrintable(busName),
+            qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    std::fprintf(stderr, "pelox-testplayer: %s ready\n", qPrintable(busName));
+    return app.exec();
+}
