@@ -1,0 +1,222 @@
+// WinampControl: Winamp's commands, queries, volume and mute, and the position and length texts.
+// The display title lives in WinampTitle.cpp.
+#include "WinampControl.h"
+
+#include "PositionSplit.h"
+
+#include <cstdio>
+
+namespace {
+// WM_COMMAND numbers.
+constexpr std::uintptr_t CommandPrevious = 40044;
+constexpr std::uintptr_t CommandPlay = 40045;
+constexpr std::uintptr_t CommandPause = 40046;
+constexpr std::uintptr_t CommandStop = 40047;
+constexpr std::uintptr_t CommandNext = 40048;
+constexpr std::uintptr_t Command40060 = 40060;
+constexpr std::uintptr_t Command40061 = 40061;
+constexpr std::uintptr_t Command40023 = 40023;
+constexpr std::uintptr_t CommandFull = 40165;
+constexpr std::intptr_t FullArgument = 0x10000;
+
+// WM_USER query and setting numbers (lParam).
+constexpr std::intptr_t QueryStatus = 104;
+constexpr std::intptr_t QueryTime = 105; // wParam 0: position in ms, 1: length in s
+constexpr std::intptr_t SetVolumeNumber = 122;
+constexpr std::intptr_t QueryPlaylistPosition = 125;
+constexpr std::intptr_t QueryStreamInfo = 126; // wParam 0: sample rate, 1: bit rate, 2: channels
+
+constexpr std::int32_t VolumeStep = 16;
+constexpr std::int32_t VolumeMax = 255;
+// Longest length in seconds whose value in milliseconds still fits in 32 signed bits.
+constexpr std::int32_t LongestLength = 2147483;
+
+// Winamp answers with 32-bit values.
+std::int32_t answer32(std::intptr_t answer)
+{
+    return static_cast<std::int32_t>(answer);
+}
+
+std::int8_t low8(std::int32_t value)
+{
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+// The length in seconds when Winamp gives a usable one, else 0.
+std::int32_t usableLength(std::int32_t seconds)
+{
+    return (seconds <= 0 || seconds > LongestLength) ? 0 : seconds;
+}
+} // namespace
+
+WinampControl::WinampControl(WindowSystem &windowSystem)
+    : m_windowSystem(&windowSystem)
+{
+    findWindow();
+    volume = 127;
+    muted = 0;
+}
+
+void WinampControl::findWindow()
+{
+    struct Search
+    {
+        const char *className;
+        const char *title;
+    };
+    static constexpr Search searches[] = {
+        { "Winamp v1.x", nullptr },
+        { "Winamp v2.x", nullptr },
+        { nullptr, "Winamp" },
+    };
+    window = 0;
+    for (const Search &search : searches) {
+        window = m_windowSystem->findWindow(search.className, search.title);
+        if (window != 0)
+            break;
+    }
+}
+
+std::intptr_t WinampControl::command(std::uintptr_t number, std::intptr_t lParam)
+{
+    return m_windowSystem->sendMessage(window, WM_COMMAND_MESSAGE, number, lParam);
+}
+
+std::intptr_t WinampControl::query(std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return m_windowSystem->sendMessage(window, WM_USER_MESSAGE, wParam, lParam);
+}
+
+void WinampControl::playPause()
+{
+    const std::int32_t status = answer32(query(0, QueryStatus));
+    // 1 is playing and 3 paused: pause toggles both; every other status starts playback.
+    command((status == 1 || status == 3) ? CommandPause : CommandPlay);
+}
+
+void WinampControl::previous()
+{
+    command(CommandPrevious);
+}
+
+void WinampControl::next()
+{
+    command(CommandNext);
+}
+
+void WinampControl::stop()
+{
+    command(CommandStop);
+}
+
+void WinampControl::command40060()
+{
+    command(Command40060);
+}
+
+void WinampControl::command40061()
+{
+    command(Command40061);
+}
+
+void WinampControl::command40023()
+{
+    command(Command40023);
+}
+
+void WinampControl::full()
+{
+    command(CommandFull, FullArgument);
+}
+
+void WinampControl::setVolume(std::int32_t value)
+{
+    if (muted == 1) {
+        query(0, SetVolumeNumber);
+        return;
+    }
+    const auto kept = static_cast<std::uint8_t>(value & 0xFF);
+    query(kept, SetVolumeNumber);
+    volume = kept;
+}
+
+void WinampControl::volumeUp()
+{
+    const std::int32_t raised = volume + VolumeStep;
+    volume = static_cast<std::uint8_t>(raised >= VolumeMax ? VolumeMax : raised);
+    setVolume(volume);
+}
+
+void WinampControl::volumeDown()
+{
+    const std::int32_t lowered = volume - VolumeStep;
+    volume = static_cast<std::uint8_t>(lowered <= 0 ? 0 : lowered);
+    setVolume(volume);
+}
+
+void WinampControl::toggleMute()
+{
+    muted = muted == 1 ? 0 : 1;
+    setVolume(volume);
+}
+
+std::int32_t WinampControl::sampleRate()
+{
+    return answer32(query(0, QueryStreamInfo));
+}
+
+std::int32_t WinampControl::bitRate()
+{
+    return answer32(query(1, QueryStreamInfo));
+}
+
+std::int32_t WinampControl::channels()
+{
+    return answer32(query(2, QueryStreamInfo));
+}
+
+void WinampControl::positionText(char *text)
+{
+    text[0] = '\0';
+    const std::int32_t milliseconds = answer32(query(0, QueryTime));
+    if (milliseconds <= 0)
+        return;
+    const PositionSplit split = splitPosition(milliseconds);
+    std::snprintf(text, 64, "%d:%02d.%02d", split.minutes, split.seconds, split.hundredths);
+}
+
+void WinampControl::positionParts(
+    std::int8_t &minutes, std::int8_t &seconds, std::int8_t &hundredths)
+{
+    const PositionSplit split = splitPosition(answer32(query(0, QueryTime)));
+    minutes = low8(split.minutes);
+    seconds = low8(split.seconds);
+    hundredths = low8(split.hundredths);
+}
+
+void WinampControl::lengthText(char *text)
+{
+    text[0] = '\0';
+    const std::int32_t length = usableLength(answer32(query(1, QueryTime)));
+    if (length == 0)
+        return;
+    std::snprintf(text, 64, "%d:%02d", length / 60, length % 60);
+}
+
+void WinampControl::lengthParts(std::int8_t &minutes, std::int8_t &seconds)
+{
+    const std::int32_t length = usableLength(answer32(query(1, QueryTime)));
+    minutes = low8(length / 60);
+    seconds = low8(length % 60);
+}
+
+void WinampControl::trackAndStatus(std::int32_t *trackNumber, std::int32_t *status)
+{
+    const std::int32_t position = answer32(query(0, QueryPlaylistPosition));
+    const std::int32_t state = answer32(query(0, QueryStatus));
+    // Counted from 1; wraps rather than overflows on a nonsensical answer.
+    if (trackNumber)
+        *trackNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + 1u);
+    if (status)
+        *status = state;
+}
