@@ -39,11 +39,15 @@ public:
     std::int32_t bitRate();
     std::int32_t channels();
 
-    // text must hold 64 bytes; receives "%d:%02d.%02d" or an empty text.
+    // text must hold 64 bytes; receives "%d:%02d.%02d" (at most 11 characters), or an empty text
+    // when Winamp gives no position above 0. The split is that of PositionSplit.h.
     void positionText(char *text);
+    // The same figures, each cut to its low 8 bits; all 0 when there is no position.
     void positionParts(std::int8_t &minutes, std::int8_t &seconds, std::int8_t &hundredths);
-    // text must hold 64 bytes; receives "%d:%02d" or an empty text.
+    // text must hold 64 bytes; receives "%d:%02d", or an empty text when the length is not
+    // above 0 or beyond 2,147,483 s (where it no longer fits in 32 bits as milliseconds).
     void lengthText(char *text);
+    // The same figures, each cut to its low 8 bits; both 0 when there is no usable length.
     void lengthParts(std::int8_t &minutes, std::int8_t &seconds);
     // Playlist position counted from 1 and Winamp's status; either pointer may be null.
     void trackAndStatus(std::int32_t *trackNumber, std::int32_t *status);
