@@ -13,7 +13,8 @@
 
 namespace {
 // Winamp's markers at the end of its window text, tried in this order, each on the result of the
-// one before. A marker goes only when the text is longer than minLength and ends in it exactly.
+// one before. A marker goes only when the text has at least minLength characters and ends in
+// it exactly, case included: the first two need one character before them, the third none.
 struct Marker
 {
     const char *text;
