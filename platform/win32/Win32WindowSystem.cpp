@@ -22,6 +22,8 @@ public:
 
     std::string windowText(WindowHandle window) override
     {
+        if (window == 0)
+            return {}; // Wine would read something for the null handle; Windows refuses it
         char text[MaxWindowText + 1];
         int length = GetWindowTextA(toHwnd(window), text, sizeof text);
         if (length <= 0)
@@ -32,6 +34,8 @@ public:
     std::intptr_t sendMessage(
         WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override
     {
+        if (window == 0)
+            return 0;
         DWORD_PTR answer = 0;
         // A program that stopped pumping messages (SMTO_ABORTIFHUNG) or does not answer within the
         // limit answers 0, as does a missing window.
