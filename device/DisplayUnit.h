@@ -44,7 +44,8 @@ public:
     bool putPicture(const std::uint8_t *picture, int attempts);
 
     // One exchange: stores the checksum after the first count bytes, purges, writes count + 1
-    // bytes, reads and checks the acknowledgement. Holds the port's lock throughout.
+    // bytes, reads and checks the acknowledgement. Holds the port's lock throughout. A count of
+    // 255 (a 256-byte frame, too long for the line) is refused: false, nothing sent.
     bool transact(std::uint8_t *frame, std::uint8_t count);
 
     // Makes up to attempts attempts, pausing 3 ms after each failed one (the last included) and

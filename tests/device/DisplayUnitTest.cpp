@@ -157,6 +157,18 @@ TEST_F(DisplayUnitTest, TextLongerThanTheFrameBufferIsRefusedAndNothingIsSent)
     EXPECT_EQ(m_unit.strayByteCount(), 0u);
 }
 
+// A frame of 256 bytes cannot be sent: its length would not fit the 8-bit write length (which
+// would then mean "up to the first NUL"). transact refuses it instead of sending something else.
+TEST_F(DisplayUnitTest, TransactRefusesAFrameTooLongForTheLine)
+{
+    DisplayUnit &display = boundUnit();
+    std::uint8_t frame[256] = { 0x01, 0xFF, 'T' };
+    EXPECT_FALSE(display.transact(frame, 255));
+    EXPECT_TRUE(display.commandY(7));
+    EXPECT_EQ(frameBytes(1), (std::vector<Bytes>{ { 0x01, 0x04, 0x59, 0x5E } }));
+    EXPECT_EQ(m_unit.strayByteCount(), 0u);
+}
+
 TEST_F(DisplayUnitTest, ReadsKeyCodesAndTemperatures)
 {
     DisplayUnit &display = boundUnit();
