@@ -11,8 +11,11 @@
 //   'Y'  display refresh: counted by refreshCount(); the window repaints at once.
 //   'B'  LCD contrast setting, kept as contrast() (0-255, starts at 32).
 //   'F'  backlight level, kept as level() (starts at 255).
-// A frame whose checksum is wrong is not carried out and is answered with "??\r", which no
-// "%x" reading takes for a checksum. Unknown opcodes with a good checksum are acknowledged.
+// A frame is found by its start byte 0x01 and its length byte; a candidate whose checksum is wrong
+// is logged, neither carried out nor answered, and the search goes on from the byte after its
+// start, so stray bytes before a frame cost nothing but the skipped count. Unknown opcodes with a
+// good checksum are acknowledged. Frames are carried out whatever their acknowledgement's fate
+// (silent mode included), as a unit would whose answer was lost on the line.
 #pragma once
 
 #include "Framebuffer.h"
@@ -50,7 +53,7 @@ public:
     // What became of a frame's acknowledgement.
     enum class AckFate {
         Sent, // the right acknowledgement, on time
-        BadChecksum, // damaged frame: not carried out, answered "??\r"
+        BadChecksum, // damaged frame: neither carried out nor answered
         Silent, // silent mode or not among the acknowledged frames: no answer at all
         Scripted, // custom acknowledgement text from queueAckText()
         Lost, // fault: no answer
@@ -87,6 +90,10 @@ public:
     // Feeds bytes received from the line at time now; returns what to send back, in order.
     std::vector<ReplyChunk> consume(
         const std::uint8_t *data, std::size_t size, Clock::time_point now = Clock::now());
+    // Gives up a partial frame whose last byte is older than FrameGapTimeout and searches its
+    // bytes again; the link calls it while the line is quiet. Returns any replies that produces.
+    std::vector<ReplyChunk> tick(Clock::time_point now = Clock::now());
+    bool hasPartialFrame() const;
 
     // --- LCD state
     bool dot(int column, int row) const;
@@ -140,14 +147,14 @@ public:
     static std::string ackText(std::uint8_t checksum); // "6E\r"
 
 private:
-    struct Script;
+    void scan(bool stale, Clock::time_point now, std::vector<ReplyChunk> &out);
     void handleFrame(const std::vector<std::uint8_t> &frame, Clock::time_point now,
         std::vector<ReplyChunk> &out);
     void execute(const std::vector<std::uint8_t> &frame);
-    std::vector<std::uint8_t> dataReply(char opcode, const std::vector<std::uint8_t> &frame);
+    void dataReply(const std::vector<std::uint8_t> &frame, std::vector<std::uint8_t> &reply);
     std::uint32_t nextKey();
     double draw();
-    void log(FrameRecord record);
+    void log(FrameRecord &&record);
 
     mutable std::mutex m_lock;
     Framebuffer m_fb;
@@ -156,7 +163,7 @@ private:
     std::uint64_t m_refreshes = 0;
     std::uint64_t m_revision = 0;
 
-    std::vector<std::uint8_t> m_pending; // bytes of the frame being received
+    std::deque<std::uint8_t> m_pending; // bytes received and not yet resolved
     Clock::time_point m_lastByte;
     std::deque<FrameRecord> m_log;
     std::uint64_t m_frames = 0;

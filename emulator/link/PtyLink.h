@@ -2,9 +2,12 @@
 // by name. start() creates the pair (posix_openpt, grantpt, unlockpt), puts the slave side in raw
 // mode, optionally makes a symlink to the slave at the caller's path, and runs a thread that
 // polls the master: bytes in go to EmulatedUnit::consume, its reply chunks go out no earlier than
-// their delay. The slave is not held open by the link, so the application may open and close it
-// again and again and may take it exclusively (TIOCEXCL, flock). stop() and the destructor end
-// the thread and remove the symlink if it still points at this link's slave.
+// their delay. The application may open and close the slave again and again and may take it
+// exclusively (TIOCEXCL, flock): the link holds a slave descriptor of its own only to keep the
+// master from reporting hang-ups, takes no lock on it, and clears the exclusive flag each time
+// the application closes the slave (Linux keeps that flag on a pseudo-terminal until the master
+// closes). stop() and the destructor end the thread and remove the symlink if it still points at
+// this link's slave.
 //
 // CMake target: pelox_emulator_link (POSIX, links pelox_emulator_core). Thread-safe.
 #pragma once
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,12 +50,24 @@ public:
     std::uint64_t bytesSent() const { return m_sent.load(); }
     // Time of the last byte received; the epoch of Clock when none came yet.
     Clock::time_point lastReceived() const;
+    // Opens of the slave by others (the application) and how many of them are still open.
+    std::uint64_t openCount() const { return m_opens.load(); }
+    int clientCount() const { return static_cast<int>(m_opens.load() - m_closes.load()); }
 
 private:
+    struct Pending
+    {
+        Clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+    };
     void run();
+    void sendDue(std::deque<Pending> &queue);
+    void watchOpens();
 
     EmulatedUnit &m_unit;
     int m_master = -1;
+    int m_slave = -1; // the link's own hold on the slave, see the file comment
+    int m_inotify = -1; // opens and closes of the slave
     int m_wakeRead = -1; // self-pipe that wakes the thread for stop()
     int m_wakeWrite = -1;
     std::thread m_thread;
@@ -59,6 +75,8 @@ private:
     std::atomic<std::uint64_t> m_received { 0 };
     std::atomic<std::uint64_t> m_sent { 0 };
     std::atomic<Clock::rep> m_lastReceived { 0 };
+    std::atomic<std::uint64_t> m_opens { 0 };
+    std::atomic<std::uint64_t> m_closes { 0 };
     mutable std::mutex m_lock; // guards the strings below
     std::string m_linkPath;
     std::string m_slaveName;
