@@ -118,10 +118,13 @@ Wait waitFor(int fd, short events, Clock::time_point deadline)
 std::string posixPortPath(const char *portName)
 {
     const std::string name = portName ? portName : "";
-    const bool comName = name.size() > 3 && std::toupper(name[0]) == 'C'
-        && std::toupper(name[1]) == 'O' && std::toupper(name[2]) == 'M'
-        && name.find_first_not_of("0123456789", 3) == std::string::npos && name[3] != '0';
-    if (!comName || name.size() > 6)
+    const auto lower
+        = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    // "COM" in either case, then a number from 1 to 999 without a leading zero.
+    const bool comName = name.size() >= 4 && name.size() <= 6 && lower(name[0]) == 'c'
+        && lower(name[1]) == 'o' && lower(name[2]) == 'm' && name[3] != '0'
+        && name.find_first_not_of("0123456789", 3) == std::string::npos;
+    if (!comName)
         return name;
     return "/dev/ttyS" + std::to_string(std::stoi(name.substr(3)) - 1);
 }
@@ -152,7 +155,6 @@ std::intptr_t open(
     line->readWaitMs = wait > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(wait);
     configureLine(fd, baudRate);
     setModemLines(fd, assertDtr);
-    tcflush(fd, TCIOFLUSH);
     return reinterpret_cast<std::intptr_t>(line);
 }
 
