@@ -165,7 +165,7 @@ TEST_F(DisplayUnitTest, TransactRefusesAFrameTooLongForTheLine)
     std::uint8_t frame[256] = { 0x01, 0xFF, 'T' };
     EXPECT_FALSE(display.transact(frame, 255));
     EXPECT_TRUE(display.commandY(7));
-    EXPECT_EQ(frameBytes(1), (std::vector<Bytes>{ { 0x01, 0x04, 0x59, 0x5E } }));
+    EXPECT_EQ(frameBytes(1), (std::vector<Bytes> { { 0x01, 0x04, 0x59, 0x5E } }));
     EXPECT_EQ(m_unit.strayByteCount(), 0u);
 }
 
