@@ -1,0 +1,204 @@
+// Time-limited blocking D-Bus calls to MPRIS players, the list of players on the bus, and the
+// unwrapping of D-Bus containers into plain Qt values.
+#include "MprisBus.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+#include <algorithm>
+
+namespace {
+const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString BusService = QStringLiteral("org.freedesktop.DBus");
+const QString BusPath = QStringLiteral("/org/freedesktop/DBus");
+
+bool isTimeout(const QDBusMessage &reply)
+{
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Timeout")
+        || name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+}
+
+QVariant unwrapArgument(const QDBusArgument &arg)
+{
+    switch (arg.currentType()) {
+    case QDBusArgument::VariantType:
+        return MprisBus::unwrap(qdbus_cast<QDBusVariant>(arg).variant());
+    case QDBusArgument::MapType: {
+        if (arg.currentSignature() != QLatin1String("a{sv}"))
+            return {};
+        QVariantMap map;
+        arg.beginMap();
+        while (!arg.atEnd()) {
+            QString key;
+            QDBusVariant value;
+            arg.beginMapEntry();
+            arg >> key >> value;
+            arg.endMapEntry();
+            map.insert(key, MprisBus::unwrap(value.variant()));
+        }
+        arg.endMap();
+        return map;
+    }
+    case QDBusArgument::ArrayType: {
+        if (arg.currentSignature() == QLatin1String("ao")) {
+            QStringList paths;
+            for (const QDBusObjectPath &path : qdbus_cast<QList<QDBusObjectPath>>(arg))
+                paths.append(path.path());
+            return paths;
+        }
+        if (arg.currentSignature() == QLatin1String("as"))
+            return qdbus_cast<QStringList>(arg);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+} // namespace
+
+const char *const MprisBus::BusNamePrefix = "org.mpris.MediaPlayer2.";
+const char *const MprisBus::RootInterface = "org.mpris.MediaPlayer2";
+const char *const MprisBus::PlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char *const MprisBus::TrackListInterface = "org.mpris.MediaPlayer2.TrackList";
+
+Deadline::Deadline(std::chrono::milliseconds limit)
+    : m_end(std::chrono::steady_clock::now() + limit)
+{
+}
+
+int Deadline::remainingMs() const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_end - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+MprisBus::MprisBus(std::chrono::milliseconds quietPeriod)
+    : m_quietPeriod(quietPeriod)
+{
+}
+
+bool MprisBus::available() const
+{
+    // QtDBus needs the application object; while it is being torn down the bus goes with it.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return false;
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+QVariant MprisBus::unwrap(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<QDBusVariant>())
+        return unwrap(value.value<QDBusVariant>().variant());
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        return unwrapArgument(value.value<QDBusArgument>());
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value;
+}
+
+std::optional<QVariantList> MprisBus::send(const QString &service, const QString &path,
+    const QString &interface, const QString &member, const QVariantList &arguments,
+    const Deadline &deadline)
+{
+    const int timeout = deadline.remainingMs();
+    if (timeout <= 0 || !available() || quiet(service))
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeout);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply.arguments();
+    if (isTimeout(reply))
+        silence(service);
+    return std::nullopt;
+}
+
+bool MprisBus::quiet(const QString &service)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_quietUntil.find(service);
+    if (it == m_quietUntil.end())
+        return false;
+    if (std::chrono::steady_clock::now() < it.value())
+        return true;
+    m_quietUntil.erase(it);
+    return false;
+}
+
+void MprisBus::silence(const QString &service)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_quietUntil.insert(service, std::chrono::steady_clock::now() + m_quietPeriod);
+}
+
+std::optional<std::vector<MprisBus::Player>> MprisBus::players(const Deadline &deadline)
+{
+    const auto names
+        = send(BusService, BusPath, BusService, QStringLiteral("ListNames"), {}, deadline);
+    if (!names || names->isEmpty())
+        return std::nullopt;
+    QStringList mpris;
+    for (const QString &name : names->first().toStringList()) {
+        if (name.startsWith(QLatin1String(BusNamePrefix)))
+            mpris.append(name);
+    }
+    mpris.sort();
+    std::vector<Player> out;
+    for (const QString &name : mpris) {
+        const auto owner = send(
+            BusService, BusPath, BusService, QStringLiteral("GetNameOwner"), { name }, deadline);
+        // A player that left between the two calls is simply not listed.
+        if (owner && !owner->isEmpty())
+            out.push_back({ name, owner->first().toString() });
+    }
+    return out;
+}
+
+std::optional<QVariant> MprisBus::property(
+    const QString &owner, const char *interface, const char *name, const Deadline &deadline)
+{
+    const auto reply = send(owner, ObjectPath, PropertiesInterface, QStringLiteral("Get"),
+        { QString::fromLatin1(interface), QString::fromLatin1(name) }, deadline);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return unwrap(reply->first());
+}
+
+std::optional<QVariantMap> MprisBus::properties(
+    const QString &owner, const char *interface, const Deadline &deadline)
+{
+    const auto reply = send(owner, ObjectPath, PropertiesInterface, QStringLiteral("GetAll"),
+        { QString::fromLatin1(interface) }, deadline);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const QVariant map = unwrap(reply->first());
+    if (map.userType() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return map.toMap();
+}
+
+bool MprisBus::setProperty(const QString &owner, const char *interface, const char *name,
+    const QVariant &value, const Deadline &deadline)
+{
+    return send(owner, ObjectPath, PropertiesInterface, QStringLiteral("Set"),
+        { QString::fromLatin1(interface), QString::fromLatin1(name),
+            QVariant::fromValue(QDBusVariant(value)) },
+        deadline)
+        .has_value();
+}
+
+bool MprisBus::call(const QString &owner, const char *interface, const char *member,
+    const QVariantList &arguments, const Deadline &deadline)
+{
+    return send(owner, ObjectPath, QString::fromLatin1(interface), QString::fromLatin1(member),
+        arguments, deadline)
+        .has_value();
+}
