@@ -10,6 +10,7 @@
 #include "Mode.h"
 #include "WinampControl.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QThread>
 
@@ -17,10 +18,13 @@
 #include <cstdint>
 #include <memory>
 
+enum class KeyAction : std::uint8_t;
 class LocalClock;
+class MediaPlayerControl;
 class QLabel;
 class QTextBrowser;
 class SerialPort;
+class TvViewerControl;
 class WindowSystem;
 class maindialogImpl;
 
@@ -89,6 +93,8 @@ private:
     struct LoopState;
     void runCycle(LoopState &state);
     void paintMode(LoopState &state);
+    void performKey(KeyAction action, Mode keyMode, Mode &requestedMode,
+        MediaPlayerControl &mediaPlayer, TvViewerControl &tv);
     void waitForSilence();
     QDateTime localNow() const;
 

@@ -1,0 +1,86 @@
+// The two clock screens. The analog one redraws its texts, the face and all three hands in every
+// call, erasing a hand's old position only when its value changed; the digital one writes the
+// time and the temperature once per second.
+#include "RemoteThread.h"
+
+#include "ClockHands.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr int Attempts = 7;
+constexpr int TextFont = 3;
+
+template<typename... Args> std::string format(const char *pattern, Args... args)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+// 0xB0 is the degree sign in the unit's Latin-1 font.
+std::string analogTemperatureText(int celsius)
+{
+    return format(" %+2.2d\xB0"
+                  "C ",
+        celsius);
+}
+} // namespace
+
+void RemoteThread::analogClockScreen()
+{
+    const QDateTime now = localNow();
+    const int h = now.time().hour();
+    const int m = now.time().minute();
+    const int s = now.time().second();
+    m_display->putText(format(" %2.1d:%2.2d.%2.2d  ", h, m, s).c_str(), TextFont, 0, 0, Attempts);
+    const QDate date = now.date();
+    m_display->putText(format("%2.1d/%2.2d/%d ", date.day(), date.month(), date.year()).c_str(),
+        TextFont, 1, 0, Attempts);
+    m_display->drawCircle(ClockCentreRow, ClockCentreColumn, ClockRadius, Attempts);
+
+    const auto drawHand = [this](double angle, int length, int colour) {
+        const HandTip tip = handTip(angle, length);
+        m_display->drawLine(
+            ClockCentreRow, ClockCentreColumn, tip.row, tip.column, colour, Attempts);
+    };
+    // The old hour hand is erased where it was drawn in the last call before the hour changed.
+    if (h != m_shownHour) {
+        drawHand(hourHandAngle(m_shownHour, m_shownMinute), HourHandLength, 0);
+        m_shownHour = h;
+    }
+    if (m != m_shownMinute) {
+        drawHand(minuteHandAngle(m_shownMinute), MinuteHandLength, 0);
+        m_shownMinute = m;
+    }
+    if (s != m_shownSecond) {
+        drawHand(secondHandAngle(m_shownSecond), SecondHandLength, 0);
+        m_shownSecond = s;
+    }
+    drawHand(hourHandAngle(h, m), HourHandLength, 1);
+    drawHand(minuteHandAngle(m), MinuteHandLength, 1);
+    drawHand(secondHandAngle(s), SecondHandLength, 1);
+
+    std::int8_t celsius = 0;
+    if (!m_display->readTemperature(celsius, 0, Attempts))
+        celsius = 0;
+    m_display->putText(analogTemperatureText(celsius).c_str(), TextFont, 3, 0, Attempts);
+}
+
+void RemoteThread::digitalClockScreen()
+{
+    const QTime now = localNow().time();
+    const int s = now.second();
+    if (s == m_shownSecond)
+        return;
+    m_display->putText(format(" %2.1d:%2.2d.%2.2d ", now.hour(), now.minute(), s).c_str(), TextFont,
+        0, 41, Attempts);
+    std::int8_t celsius = 0;
+    if (!m_display->readTemperature(celsius, 0, Attempts))
+        celsius = 0;
+    m_display->putText(format(" %+2.2d ", int(celsius)).c_str(), TextFont, 2, 60, Attempts);
+    m_shownSecond = s;
+}

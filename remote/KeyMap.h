@@ -1,0 +1,85 @@
+// KeyMap: what each remote or panel key code does, as one table of rows. A row gives, for each
+// group of modes, the action and the five-character label written on the LCD, the mode a mode key
+// asks for, and whether the key repeats while held. The lookup and the level arithmetic are pure
+// functions; RemoteThread::pollKey performs what they return.
+#pragma once
+
+#include "Mode.h"
+
+#include <cstdint>
+
+enum class KeyAction : std::uint8_t {
+    Nothing,
+    RequestMode,
+    ToggleVisibility,
+    LevelToggle,
+    LevelUp,
+    LevelDown,
+    WinampPlayPause,
+    WinampPrevious,
+    WinampNext,
+    WinampStop,
+    Winamp40023,
+    Winamp40060,
+    Winamp40061,
+    WinampFull,
+    WinampVolumeUp,
+    WinampVolumeDown,
+    WinampToggleMute,
+    MediaPlay,
+    MediaPause,
+    MediaStop,
+    MediaPrevious,
+    MediaNext,
+    MediaVolumeUp,
+    MediaVolumeDown,
+    MediaMute,
+    TvChannelUp,
+    TvChannelDown,
+    TvVolumeUp,
+    TvVolumeDown,
+    TvMute,
+    TvFull,
+};
+
+// The groups of modes a key can act differently in.
+enum KeyModeGroup { InTv, InMediaPlayer, InWinamp, InClocks, InOtherModes, KeyModeGroups };
+
+// What a key does in one group of modes; label is nullptr when nothing is written.
+struct KeyCell
+{
+    KeyAction action;
+    const char *label;
+};
+
+struct KeyRow
+{
+    std::uint32_t code;
+    KeyCell cells[KeyModeGroups];
+    Mode requestedMode; // for KeyAction::RequestMode; NoMode otherwise
+    bool repeating;
+};
+
+// Labels go to font 1, text row 3, dot column 30 (the place "Err. " also uses).
+constexpr int LabelFont = 1;
+constexpr int LabelRow = 3;
+constexpr int LabelColumn = 30;
+
+KeyModeGroup keyModeGroup(Mode mode);
+// The row of code, or nullptr: a code without a row has no action and counts as repeating.
+const KeyRow *findKeyRow(std::uint32_t code);
+const KeyCell &keyCellFor(const KeyRow &row, Mode currentMode);
+// Keys of the 0x888888xx group are confirmed to the unit with 'Y' before the wait for silence.
+constexpr bool confirmedWithY(std::uint32_t code)
+{
+    return (code & 0x88888800u) == 0x88888800u;
+}
+
+// The three level keys: toggle between 16 and 255, and steps of 16 kept within 0-255.
+std::uint8_t levelToggled(std::uint8_t level);
+std::uint8_t levelRaised(std::uint8_t level);
+std::uint8_t levelLowered(std::uint8_t level);
+
+// All rows, for the tests that walk the table.
+const KeyRow *keyRowsBegin();
+const KeyRow *keyRowsEnd();

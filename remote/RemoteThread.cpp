@@ -1,0 +1,163 @@
+// RemoteThread: configuration, the loop and the mode state machine. A key's mode request is
+// adopted at the end of the cycle; the next cycle sees the change, clears the LCD, sends 'Y' and
+// the level and paints the new mode from scratch. Digit modes paint nothing and fall back to the
+// Winamp screen after one cycle.
+#include "RemoteThread.h"
+
+#include "LocalClock.h"
+#include "MediaPlayerControl.h"
+#include "Pictures.h"
+#include "TvViewerControl.h"
+#include "WindowSystem.h"
+
+namespace {
+constexpr int Attempts = 7;
+constexpr int DefaultPeriodMs = 200;
+constexpr int DigitalClockBValue = 39;
+constexpr const char *ProgramMissing = "Err. ";
+constexpr const char *WinampMissing = "Winamp Erreur  ";
+} // namespace
+
+struct RemoteThread::LoopState
+{
+    explicit LoopState(WindowSystem &windowSystem)
+        : mediaPlayer(windowSystem)
+        , tv(windowSystem)
+    {
+    }
+
+    Mode currentMode = ModeWinamp;
+    Mode previousMode = NoMode;
+    Mode requestedMode = NoMode;
+    bool entryPending = true;
+    std::uint32_t lastKey = DisplayUnit::NoKey;
+    MediaPlayerControl mediaPlayer;
+    TvViewerControl tv;
+};
+
+RemoteThread::RemoteThread(maindialogImpl *mainWindow, WindowSystem *windowSystem)
+    : m_mainWindow(mainWindow)
+    , m_windowSystem(windowSystem ? windowSystem : &defaultWindowSystem())
+    , m_winamp(*m_windowSystem)
+    , m_clock(&systemClock())
+{
+}
+
+RemoteThread::~RemoteThread()
+{
+    stop();
+    wait();
+}
+
+void RemoteThread::setWidgets(QLabel *titleLabel, QLabel *statusLabel, QTextBrowser *textView)
+{
+    m_titleLabel = titleLabel;
+    m_statusLabel = statusLabel;
+    m_textView = textView;
+}
+
+void RemoteThread::setPeriod(int milliseconds)
+{
+    m_period = milliseconds;
+}
+
+void RemoteThread::attachPort(SerialPort &port)
+{
+    m_port = &port;
+    m_display = std::make_unique<DisplayUnit>(port);
+}
+
+void RemoteThread::setClock(LocalClock *clock)
+{
+    m_clock = clock ? clock : &systemClock();
+}
+
+void RemoteThread::stop()
+{
+    m_stopRequested.store(true);
+}
+
+QDateTime RemoteThread::localNow() const
+{
+    return m_clock->now();
+}
+
+void RemoteThread::run()
+{
+    // Without a port there is no unit to poll or paint.
+    if (!m_display)
+        return;
+    if (m_period == 0)
+        m_period = DefaultPeriodMs;
+    LoopState state(*m_windowSystem);
+    while (!m_stopRequested.load())
+        runCycle(state);
+}
+
+void RemoteThread::runCycle(LoopState &state)
+{
+    QThread::msleep(static_cast<unsigned long>(m_period));
+
+    m_winamp.findWindow();
+    state.mediaPlayer.findWindow();
+    state.tv.findWindow();
+
+    const std::uint32_t key = pollKey(state.requestedMode, state.currentMode);
+    if (key != DisplayUnit::NoKey)
+        state.lastKey = key;
+    refreshStatus(state.lastKey);
+
+    if (state.currentMode != state.previousMode) {
+        m_display->clearScreen(Attempts);
+        state.previousMode = state.currentMode;
+        m_shownTrack = -1;
+        m_display->commandY(Attempts);
+        m_display->setLevel(m_level, Attempts);
+        state.entryPending = true;
+    }
+
+    paintMode(state);
+
+    if (isAdoptableMode(state.requestedMode))
+        state.currentMode = state.requestedMode;
+}
+
+void RemoteThread::paintMode(LoopState &state)
+{
+    const auto pictureMode = [&](const std::uint8_t *picture, bool programFound) {
+        if (state.entryPending) {
+            m_display->putPicture(picture, Attempts);
+            state.entryPending = false;
+        }
+        if (!programFound)
+            m_display->putText(ProgramMissing, 1, 3, 30, Attempts);
+    };
+
+    switch (state.currentMode) {
+    case ModeTv:
+        pictureMode(tvPicture, state.tv.isFound());
+        break;
+    case ModeMediaPlayer:
+        pictureMode(mediaPlayerPicture, state.mediaPlayer.isFound());
+        break;
+    case ModeWinamp:
+        playerScreen();
+        if (!m_winamp.isFound())
+            m_display->putText(WinampMissing, 1, 0, 0, Attempts);
+        break;
+    case ModeAnalogClock:
+        analogClockScreen();
+        break;
+    case ModeDigitalClock:
+        if (state.entryPending) {
+            m_display->commandB(DigitalClockBValue, Attempts);
+            state.entryPending = false;
+        }
+        digitalClockScreen();
+        break;
+    default:
+        // A digit mode lasts one blank cycle.
+        state.currentMode = ModeWinamp;
+        break;
+    }
+}

@@ -1,0 +1,170 @@
+// The integration rig of the remote layer's tests: emulator, pseudo-terminal, fake windows, clock.
+#include "LoopRig.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+LoopRig::LoopRig()
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(10, 8, 30)));
+    link.start();
+    thread = std::make_unique<RemoteThread>(nullptr, &windows);
+    thread->setClock(&clock);
+    QObject::connect(thread.get(), &RemoteThread::titleTextChanged, &log,
+        [this](const QString &text) { log.titles << text; });
+    QObject::connect(thread.get(), &RemoteThread::statusTextChanged, &log,
+        [this](const QString &text) { log.statuses << text; });
+    QObject::connect(
+        thread.get(), &RemoteThread::visibilityToggleRequested, &log, [this]() { ++log.toggles; });
+}
+
+LoopRig::~LoopRig()
+{
+    thread.reset(); // stops and joins the loop before the port and the link go
+    port.close();
+    link.stop();
+}
+
+WindowHandle LoopRig::openWinamp(const WinampTrack &t)
+{
+    const WindowHandle w = windows.addWindow("Winamp v2.x", t.windowText);
+    windows.setAnswer(w, WM_USER_MESSAGE, 0, 104, t.status);
+    windows.setAnswer(w, WM_USER_MESSAGE, 0, 125, t.playlistIndex);
+    windows.setAnswer(w, WM_USER_MESSAGE, 0, 105, t.positionMs);
+    windows.setAnswer(w, WM_USER_MESSAGE, 1, 105, t.lengthSeconds);
+    windows.setAnswer(w, WM_USER_MESSAGE, 0, 126, t.sampleRate);
+    windows.setAnswer(w, WM_USER_MESSAGE, 1, 126, t.bitRate);
+    windows.setAnswer(w, WM_USER_MESSAGE, 2, 126, t.channels);
+    return w;
+}
+
+void LoopRig::attach()
+{
+    if (port.open(link.path().c_str(), 57600, true, 100) != 1)
+        ADD_FAILURE_AT(__FILE__, __LINE__);
+    thread->attachPort(port);
+}
+
+void LoopRig::start(int periodMs)
+{
+    thread->setPeriod(periodMs);
+    thread->start();
+}
+
+void LoopRig::stopAndWait()
+{
+    thread->stop();
+    while (!thread->wait(10))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+bool LoopRig::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool LoopRig::waitForPolls(std::uint64_t count)
+{
+    const std::uint64_t target = unit.keyPollCount() + count;
+    return waitUntil([&] { return unit.keyPollCount() >= target; });
+}
+
+bool LoopRig::waitForFrame(const std::string &description, std::size_t from)
+{
+    return waitUntil([&] { return findFrom(described(), description, from) != std::string::npos; });
+}
+
+std::size_t LoopRig::pressOnce(std::uint32_t key)
+{
+    const std::size_t from = unit.frames().size();
+    unit.holdKey(key, 1);
+    std::size_t at = std::string::npos;
+    if (!waitUntil([&] { return (at = keyFrame(key, from)) != std::string::npos; }))
+        return std::string::npos;
+    // A wait for silence takes 11 more polls; then two whole cycles.
+    return waitForPolls(13) ? at : std::string::npos;
+}
+
+std::size_t LoopRig::keyFrame(std::uint32_t key, std::size_t from) const
+{
+    const auto all = unit.frames();
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].opcode == 'i' && reportedKey(all[i]) == key)
+            return i;
+    return std::string::npos;
+}
+
+std::vector<std::string> LoopRig::described(std::size_t from) const
+{
+    std::vector<std::string> out;
+    const auto all = unit.frames();
+    for (std::size_t i = from; i < all.size(); ++i)
+        out.push_back(describe(all[i]));
+    return out;
+}
+
+std::string LoopRig::describe(const EmulatedUnit::FrameRecord &f)
+{
+    const auto &b = f.bytes;
+    const auto arg
+        = [&](std::size_t i) { return i < b.size() ? std::to_string(b[i]) : std::string("?"); };
+    switch (f.opcode) {
+    case 'T': {
+        std::string text(
+            b.begin() + std::min<std::size_t>(6, b.size()), b.end() - (b.size() > 6 ? 1 : 0));
+        return "T" + arg(3) + "," + arg(4) + "," + arg(5) + "|" + text;
+    }
+    case 'F':
+    case 'B':
+        return std::string(1, f.opcode) + arg(3);
+    case 'b':
+    case 'y':
+    case 'c':
+        return std::string(1, f.opcode) + arg(3) + "," + arg(4) + "," + arg(5);
+    case 'z':
+        return "z" + arg(3) + "," + arg(4) + "," + arg(5) + "," + arg(6) + "," + arg(7);
+    case 'P':
+        return "P" + arg(3);
+    case 'f':
+        return "f" + arg(3);
+    default:
+        return std::string(1, f.opcode);
+    }
+}
+
+std::uint32_t LoopRig::reportedKey(const EmulatedUnit::FrameRecord &f)
+{
+    // Three acknowledgement bytes, then the key code, most significant byte first.
+    if (f.opcode != 'i' || f.reply.size() < 7)
+        return EmulatedUnit::NoKey;
+    return std::uint32_t(f.reply[3]) << 24 | std::uint32_t(f.reply[4]) << 16
+        | std::uint32_t(f.reply[5]) << 8 | std::uint32_t(f.reply[6]);
+}
+
+std::size_t findFrom(
+    const std::vector<std::string> &list, const std::string &what, std::size_t from)
+{
+    for (std::size_t i = from; i < list.size(); ++i)
+        if (list[i] == what)
+            return i;
+    return std::string::npos;
+}
+
+std::size_t countOf(const std::vector<std::string> &list, const std::string &what)
+{
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), what));
+}

@@ -1,0 +1,114 @@
+// LoopRig: a RemoteThread wired to the display unit emulator over a pseudo-terminal and to a
+// FakeWindowSystem, with a clock the test sets. The thread's texts and show/hide requests arrive
+// queued in the test's thread; waits poll the emulator's frame log with deadlines and keep Qt's
+// event loop turning. Frames are described as short strings ("T0,2,0| 1:05", "F255", "i") so
+// sequences compare readably.
+#pragma once
+
+#include "EmulatedUnit.h"
+#include "FakeWindowSystem.h"
+#include "LocalClock.h"
+#include "PtyLink.h"
+#include "RemoteThread.h"
+#include "SerialPort.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ManualClock : public LocalClock
+{
+public:
+    void set(const QDateTime &time)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_time = time;
+    }
+    QDateTime now() const override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_time;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QDateTime m_time;
+};
+
+// Lives in the test's thread; the worker's signals reach it queued.
+class SignalLog : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList titles;
+    QStringList statuses;
+    int toggles = 0;
+};
+
+// Winamp's answers for one track: WM_USER queries by (wParam, lParam).
+struct WinampTrack
+{
+    std::string windowText = "4. Artist - Title - Winamp";
+    std::intptr_t status = 1;
+    std::intptr_t playlistIndex = 3; // track number 4
+    std::intptr_t positionMs = 65300;
+    std::intptr_t lengthSeconds = 192;
+    std::intptr_t sampleRate = 44;
+    std::intptr_t bitRate = 128;
+    std::intptr_t channels = 2;
+};
+
+class LoopRig
+{
+public:
+    LoopRig();
+    ~LoopRig();
+
+    // Opens a Winamp window answering for track; returns its handle.
+    WindowHandle openWinamp(const WinampTrack &track = WinampTrack());
+    // Opens the port and attaches it (the unit sees its first 'C'); then start() runs the loop.
+    void attach();
+    void start(int periodMs = 20);
+    // Requests the stop and waits for the loop to end; processes the queued signals.
+    void stopAndWait();
+
+    // Polls until done() holds or the deadline passes, turning the event loop meanwhile.
+    bool waitUntil(const std::function<bool()> &done,
+        std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Waits until the unit has answered at least count more key polls than now.
+    bool waitForPolls(std::uint64_t count);
+    // Waits until a frame described as description has been logged (after frame index from).
+    bool waitForFrame(const std::string &description, std::size_t from = 0);
+    // Holds key for one poll and waits until the loop has read it, finished any wait for silence
+    // and run two further cycles. Returns the log index of the frame that reported the key, or
+    // npos when the key was never read.
+    std::size_t pressOnce(std::uint32_t key);
+    // Index of the first 'i' frame at or after from that reported key; npos when none.
+    std::size_t keyFrame(std::uint32_t key, std::size_t from = 0) const;
+
+    std::vector<EmulatedUnit::FrameRecord> frames() const { return unit.frames(); }
+    std::vector<std::string> described(std::size_t from = 0) const;
+    static std::string describe(const EmulatedUnit::FrameRecord &frame);
+    // The key code a logged 'i' frame reported, NoKey when it reported none or failed.
+    static std::uint32_t reportedKey(const EmulatedUnit::FrameRecord &frame);
+
+    EmulatedUnit unit;
+    PtyLink link { unit };
+    SerialPort port;
+    FakeWindowSystem windows;
+    ManualClock clock;
+    SignalLog log;
+    std::unique_ptr<RemoteThread> thread;
+};
+
+// Index of the first entry equal to what at or after from; npos when none.
+std::size_t findFrom(
+    const std::vector<std::string> &list, const std::string &what, std::size_t from = 0);
+std::size_t countOf(const std::vector<std::string> &list, const std::string &what);

@@ -1,0 +1,240 @@
+// The real RemoteThread against the display unit emulator over a pseudo-terminal, with fake
+// program windows: the first cycles of the Winamp screen, the modes and their entry, the window
+// texts, and Winamp being absent.
+#include "LoopRig.h"
+
+#include "Pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Title = "T0,0,0|Artist - Title" + std::string(26, ' ');
+
+std::vector<std::string> slice(
+    const std::vector<std::string> &list, std::size_t from, std::size_t count)
+{
+    if (from >= list.size())
+        return {};
+    return { list.begin() + from, list.begin() + std::min(list.size(), from + count) };
+}
+
+TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForPolls(3));
+    rig.stopAndWait();
+
+    const std::vector<std::string> expected = { "C", // attachPort
+        "i", "C", "Y", "F255", Title, "T0,2,0| 1:05/ 3:12", "y86,2,70", "T2,2,92|10:08",
+        "b127,3,99", "T0,3,0|128KBPS 44KHz ST", "i", "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08",
+        "b127,3,99", "T0,3,0|128", "i", "T0,2,0| 1:05" };
+    EXPECT_EQ(slice(rig.described(), 0, expected.size()), expected);
+    EXPECT_EQ(rig.thread->shownTrack(), 4);
+}
+
+TEST(RemoteLoop, LostTimeLineKeepsTheTrackUnshownAndTheTitleUsesTenAttempts)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    // Frames from the next one on: i, C, Y, F, then ten title attempts and seven time line
+    // attempts go unanswered; everything after is answered.
+    std::set<std::uint64_t> answered = { 1, 2, 3, 4 };
+    for (std::uint64_t n = 22; n < 2000; ++n)
+        answered.insert(n);
+    rig.unit.acknowledgeOnly(answered);
+    rig.start();
+    ASSERT_TRUE(rig.waitForPolls(3));
+    rig.stopAndWait();
+
+    std::vector<std::string> expected = { "C", "i", "C", "Y", "F255" };
+    expected.insert(expected.end(), 10, Title);
+    expected.insert(expected.end(), 7, "T0,2,0| 1:05/ 3:12");
+    const std::vector<std::string> rest
+        = { "y86,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0|128KBPS 44KHz ST",
+              // The track was not taken as shown: the next cycle paints it in full again.
+              "i", Title, "T0,2,0| 1:05/ 3:12", "y86,2,70", "T2,2,92|10:08", "b127,3,99",
+              "T0,3,0|128KBPS 44KHz ST", "i", "T0,2,0| 1:05" };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(slice(rig.described(), 0, expected.size()), expected);
+    EXPECT_EQ(rig.thread->shownTrack(), 4);
+}
+
+TEST(RemoteLoop, WinampAbsentShowsTheErrorEveryCycleUntilItComesBack)
+{
+    LoopRig rig;
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForPolls(3));
+
+    const std::vector<std::string> expected = { "C", "i", "C", "Y", "F255",
+        "T0,0,0|" + std::string(40, ' '), "T0,2,0| 0:00/ 0:00", "y0,2,70", "T2,2,92|10:08",
+        "b127,3,99", "T0,3,0| 00KBPS 00KHz Mo", "T1,0,0|Winamp Erreur  ", "i", "T0,2,0| 0:00",
+        "y0,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0| 00", "T1,0,0|Winamp Erreur  " };
+    EXPECT_EQ(slice(rig.described(), 0, expected.size()), expected);
+    ASSERT_FALSE(rig.log.statuses.isEmpty());
+    EXPECT_EQ(rig.log.statuses.first().toStdString(),
+        "0 KBPS  0 KHz  0 CH  Pos=  Len=  TrkNb=1  Status=0 ir=FFFFFFFF");
+    EXPECT_EQ(rig.log.titles.first().toStdString(), "");
+
+    // Winamp starts: the next cycle finds it and paints its track in full, without the error.
+    const std::size_t before = rig.frames().size();
+    rig.openWinamp();
+    ASSERT_TRUE(rig.waitForFrame(Title, before));
+    ASSERT_TRUE(rig.waitForPolls(2));
+    rig.stopAndWait();
+    const auto after = rig.described(findFrom(rig.described(), Title, before));
+    EXPECT_EQ(countOf(after, "T1,0,0|Winamp Erreur  "), 0u);
+    EXPECT_EQ(rig.log.titles.last().toStdString(), "Artist - Title");
+}
+
+TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
+{
+    LoopRig rig;
+    const WindowHandle winamp = rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForPolls(2));
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.log.statuses.isEmpty(); }));
+    EXPECT_EQ(rig.log.statuses.first().toStdString(),
+        "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=FFFFFFFF");
+    EXPECT_EQ(rig.log.titles.first().toStdString(), "Artist - Title");
+
+    ASSERT_NE(rig.pressOnce(0x02730C00), std::string::npos);
+    ASSERT_NE(rig.pressOnce(0x03000000), std::string::npos); // analog clock: labels still follow
+    rig.windows.setAnswer(winamp, WM_USER_MESSAGE, 1, 126, 320);
+    rig.windows.setAnswer(winamp, WM_USER_MESSAGE, 0, 104, 7);
+    const std::string later
+        = "320 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=7 ir=03000000";
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.log.statuses.last().toStdString() == later; }))
+        << rig.log.statuses.last().toStdString();
+    rig.stopAndWait();
+
+    // Every cycle sets both texts, and the key shows until another one arrives.
+    EXPECT_EQ(rig.log.titles.size(), rig.log.statuses.size());
+    EXPECT_TRUE(rig.log.statuses.contains(
+        "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"));
+    const int firstNext = rig.log.statuses.indexOf(
+        "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00");
+    EXPECT_GE(rig.log.statuses.lastIndexOf(
+                  "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"),
+        firstNext + 1);
+}
+
+TEST(RemoteLoop, DigitKeyGivesOneBlankCycleThenTheWinampScreenInFull)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_NE(rig.pressOnce(0x03000000), std::string::npos);
+    ASSERT_TRUE(rig.waitForFrame("c15,106,15"));
+    const std::size_t digit = rig.pressOnce(0x02001800); // digit 4
+    ASSERT_NE(digit, std::string::npos);
+    rig.stopAndWait();
+
+    const auto d = rig.described();
+    const std::size_t clear = findFrom(d, "C", digit);
+    ASSERT_NE(clear, std::string::npos);
+    const std::vector<std::string> expected
+        = { "i", "C", "Y", "F255", "i", "C", "Y", "F255", Title };
+    EXPECT_EQ(slice(d, clear - 1, expected.size()), expected);
+    // The analog clock does not come back by itself.
+    EXPECT_EQ(findFrom(d, "c15,106,15", clear), std::string::npos);
+}
+
+TEST(RemoteLoop, TvModeShowsItsPictureOnceAndTheErrorWhileTheViewerIsAbsent)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    const std::size_t key = rig.pressOnce(0x02100000);
+    ASSERT_NE(key, std::string::npos);
+    ASSERT_TRUE(rig.waitForPolls(3));
+    rig.stopAndWait();
+
+    const auto d = rig.described();
+    const std::size_t picture = findFrom(d, "P0", key);
+    ASSERT_NE(picture, std::string::npos);
+    const std::size_t clear = picture - 3;
+    const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
+        "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
+    EXPECT_EQ(slice(d, clear, expected.size()), expected);
+    EXPECT_EQ(countOf(d, "P0"), 1u);
+
+    // The picture is on the LCD except where "Err. " (font 1, text row 3, columns 30-59) stands.
+    int checked = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int band = k % 4;
+        const int half = k / 4;
+        for (int x = 0; x < 61; ++x) {
+            for (int b = 0; b < 8; ++b) {
+                const int column = 61 * half + x;
+                const int row = 8 * band + b;
+                if (band == 3 && column >= 30 && column < 60)
+                    continue;
+                const bool set = (tvPicture[61 * k + x] >> b) & 1;
+                EXPECT_EQ(rig.unit.dot(column, row), set) << column << "," << row;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 3000);
+}
+
+TEST(RemoteLoop, RequestForTheCurrentModeChangesNothing)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForPolls(2));
+    const std::size_t key = rig.pressOnce(0x02700000);
+    ASSERT_NE(key, std::string::npos);
+    rig.stopAndWait();
+
+    const auto d = rig.described();
+    EXPECT_EQ(countOf(d, "C"), 2u); // attachPort and the first cycle
+    EXPECT_EQ(countOf(d, "Y"), 1u);
+    EXPECT_EQ(countOf(d, Title), 1u);
+    EXPECT_NE(findFrom(d, "T0,2,0| 1:05", key), std::string::npos);
+}
+
+TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.thread->stop();
+    rig.start();
+    rig.stopAndWait();
+    EXPECT_TRUE(rig.thread->isFinished());
+    EXPECT_EQ(rig.described(), std::vector<std::string> { "C" });
+    EXPECT_TRUE(rig.log.statuses.isEmpty());
+}
+
+TEST(RemoteLoop, PeriodZeroBecomesTwoHundredMilliseconds)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start(0);
+    ASSERT_TRUE(rig.waitForPolls(2));
+    rig.stopAndWait();
+    EXPECT_EQ(rig.thread->period(), 200);
+    const auto f = rig.frames();
+    std::vector<EmulatedUnit::Clock::time_point> polls;
+    for (const auto &frame : f)
+        if (frame.opcode == 'i')
+            polls.push_back(frame.time);
+    ASSERT_GE(polls.size(), 2u);
+    // A lower bound only: the sleep is at least the period.
+    EXPECT_GE(polls[1] - polls[0], std::chrono::milliseconds(190));
+}
+
+} // namespace
