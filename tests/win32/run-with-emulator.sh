@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs one Windows test program with the Linux display unit emulator serving the pseudo-terminal
+# link that Wine maps to COM1. The emulator holds the key 0x02730C00 for one poll; its frame log
+# and final LCD go to the work folder, and the run fails when the emulator could not start.
+#   run-with-emulator.sh EMULATOR LINK WORKDIR COMMAND...
+set -euo pipefail
+emulator=$1 link=$2 work=$3
+shift 3
+mkdir -p "$work" "$(dirname "$link")"
+rm -f "$work/emulator.out"
+
+"$emulator" --headless --link "$link" --script "at 0 hold 0x02730C00 1" \
+    --ascii "$work/lcd.txt" --log >"$work/emulator.out" 2>&1 &
+emulator_pid=$!
+stop_emulator() {
+    kill -TERM "$emulator_pid" 2>/dev/null || true
+    wait "$emulator_pid" 2>/dev/null || true
+}
+trap stop_emulator EXIT
+
+# The link appears once the emulator serves the pseudo-terminal.
+for _ in $(seq 100); do
+    [ -L "$link" ] && [ -e "$link" ] && break
+    if ! kill -0 "$emulator_pid" 2>/dev/null; then
+        echo "run-with-emulator: the emulator ended early:" >&2
+        cat "$work/emulator.out" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+if ! [ -e "$link" ]; then
+    echo "run-with-emulator: no link at $link" >&2
+    exit 1
+fi
+
+status=0
+"$@" || status=$?
+stop_emulator
+trap - EXIT
+exit "$status"
