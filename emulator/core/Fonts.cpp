@@ -127,7 +127,7 @@ const Drawn DrawnGlyphs[] = {
     {0xAB, "..... ..#.# .#.#. #.#.. .#.#. ..#.# ....."},
     {0xAC, "..... ..... ##### ....# ....# ..... ....."},
     {0xAD, "..... ..... ..... .###. ..... ..... ....."},
-    {0xAE, ".###. #...# ##.## ###.# ##.## #...# .###."},
+    {0xAE, ".###. #...# #.#.# #..## #.#.# #...# .###."},
     {0xAF, "##### ..... ..... ..... ..... ..... ....."},
     {0xB0, ".##.. #..#. #..#. .##.. ..... ..... ....."},
     {0xB1, "..#.. ..#.. ##### ..#.. ..#.. ..... #####"},
@@ -160,15 +160,23 @@ const Drawn DrawnGlyphs[] = {
     {0xFE, "..... #.... ####. #...# ####. #.... #...."},
 };
 
-// The marks placed over a letter, two rows each.
+// The marks placed over a letter: two rows over a small letter, one over a capital.
 enum Accent { Grave, Acute, Circumflex, Tilde, Diaeresis, Cedilla };
-const char *const AccentRows[] = {
+const char *const SmallAccentRows[] = {
     ".#... ..#..", // grave
     "...#. ..#..", // acute
     "..#.. .#.#.", // circumflex
     ".##.# #.##.", // tilde
     ".#.#. .....", // diaeresis
     "",            // cedilla: drawn below, see compose()
+};
+const char *const CapitalAccentRows[] = {
+    ".##..", // grave
+    "..##.", // acute
+    "..#..", // circumflex
+    ".####", // tilde
+    "##.##", // diaeresis
+    "",
 };
 
 struct Composed
@@ -240,18 +248,22 @@ Glyph compose(const Composed &c)
     }
     const bool capital = c.base >= 'A' && c.base <= 'Z';
     if (capital) {
-        // Squeeze the seven rows into rows 2-6 by leaving out rows 1 and 5.
-        const int kept[] = { 0, 2, 3, 4, 6 };
-        for (int i = 0; i < 5; ++i)
-            g[2 + i] = base[kept[i]];
-    } else {
-        g = base;
-        g[0] = 0; // drops the dot of 'i'; the other small letters are empty there
-        g[1] = 0;
+        // Squeeze the seven rows into rows 1-6 by leaving out the first row that repeats the
+        // one above it, so that bars and bowls survive.
+        int dropped = 1;
+        while (dropped < 6 && base[dropped] != base[dropped - 1])
+            ++dropped;
+        for (int from = 0, to = 1; from < 7; ++from) {
+            if (from != dropped)
+                g[to++] = base[from];
+        }
+        g[0] = parse(CapitalAccentRows[c.accent])[0];
+        return g;
     }
-    const Glyph mark = parse(AccentRows[c.accent]);
-    g[0] |= mark[0];
-    g[1] |= mark[1];
+    g = base;
+    const Glyph mark = parse(SmallAccentRows[c.accent]);
+    g[0] = mark[0]; // replaces the dot of 'i'; the other small letters are empty there
+    g[1] = mark[1];
     return g;
 }
 

@@ -122,15 +122,12 @@ void Framebuffer::drawVolume(int value, int textRow, int column)
     const int filled = value * VolumeWidth / 255;
     fillRect(column, top, VolumeWidth, BandHeight, false);
     for (int i = 0; i < VolumeWidth; ++i) {
-        const int height = 1 + i * (BandHeight - 1) / (VolumeWidth - 1);
+        const int height = 2 + i * (BandHeight - 2) / (VolumeWidth - 1);
         const int peak = bottom - height + 1;
-        if (i < filled) {
+        if (i < filled)
             fillRect(column + i, peak, 1, height, true);
-        } else {
-            // The empty part keeps the ramp's outline: its floor and its slope.
-            setDot(column + i, bottom, true);
-            setDot(column + i, peak, true);
-        }
+        else
+            setDot(column + i, peak, true); // the empty part keeps the ramp's slope
     }
 }
 

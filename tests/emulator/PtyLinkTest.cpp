@@ -1,0 +1,215 @@
+// The pseudo-terminal link, driven the way SerialPort drives a port: open by the link's path with
+// O_RDWR | O_NOCTTY, claim it with TIOCEXCL and flock, exchange frames, close, open again. Also
+// the symlink's life, exclusive reopening by a user other than root, and a late acknowledgement
+// that really arrives after the 110 ms wait.
+#include "PtyLink.h"
+#include "EmulatedUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A private folder for link paths, removed at the end.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/pelox-link-test-XXXXXX";
+        m_path = ::mkdtemp(name) ? name : "";
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string file(const char *name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Opens the port as the POSIX SerialPort does; -1 when any step is refused.
+int openLikeSerialPort(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    termios tio {};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    return fd;
+}
+
+// Writes bytes and reads until count bytes came or a byte took longer than waitMs.
+Bytes exchange(int fd, const Bytes &out, std::size_t count, int waitMs = 500)
+{
+    ::tcflush(fd, TCIOFLUSH);
+    EXPECT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+    Bytes in;
+    while (in.size() < count) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, waitMs) <= 0)
+            break;
+        std::uint8_t buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        in.insert(in.end(), buffer, buffer + n);
+    }
+    return in;
+}
+
+const Bytes Clear { 0x01, 0x04, 0x43, 0x48 };
+const Bytes ReadKey { 0x01, 0x04, 0x69, 0x6E };
+
+TEST(PtyLinkTest, PortOpensExclusivelyAgainAndAgain)
+{
+    TempDir dir;
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(dir.file("unit"))) << link.error();
+    EXPECT_EQ(link.path(), dir.file("unit"));
+    unit.holdKey(0x02730C00, 2);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const int fd = openLikeSerialPort(link.path());
+        ASSERT_GE(fd, 0);
+        // A second holder is refused while the first has the port.
+        EXPECT_EQ(openLikeSerialPort(link.path()), -1);
+        EXPECT_EQ(exchange(fd, Bytes { 'P', 'L', 'A', 'Y', '\n', '\r' }, 1, 50), Bytes {});
+        EXPECT_EQ(exchange(fd, Clear, 3), (Bytes { '4', '8', '\r' }));
+        const Bytes key = exchange(fd, ReadKey, 7);
+        ASSERT_EQ(key.size(), 7u);
+        EXPECT_EQ(key[3], round < 2 ? 0x02 : 0xFF);
+        ::close(fd);
+    }
+    EXPECT_EQ(unit.frameCount(), 10u);
+    EXPECT_EQ(unit.strayByteCount(), 30u);
+    EXPECT_GT(link.bytesReceived(), 0u);
+    EXPECT_GT(link.bytesSent(), 0u);
+}
+
+TEST(PtyLinkTest, SymlinkLivesAsLongAsTheLink)
+{
+    TempDir dir;
+    EmulatedUnit unit;
+    const std::string path = dir.file("unit");
+    {
+        // A link left behind by an earlier run is replaced.
+        ASSERT_EQ(::symlink("/nonexistent", path.c_str()), 0);
+        PtyLink link(unit);
+        ASSERT_TRUE(link.start(path)) << link.error();
+        char target[256] = {};
+        ASSERT_GT(::readlink(path.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target), link.slaveName());
+    }
+    struct stat st
+    {
+    };
+    EXPECT_NE(::lstat(path.c_str(), &st), 0) << "the destructor removes the link";
+
+    // Anything but a symlink at the path is left alone.
+    const std::string file = dir.file("file");
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    PtyLink refused(unit);
+    EXPECT_FALSE(refused.start(file));
+    EXPECT_FALSE(refused.error().empty());
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    // Without a path the slave's own name is the path.
+    PtyLink plain(unit);
+    ASSERT_TRUE(plain.start());
+    EXPECT_EQ(plain.path(), plain.slaveName());
+    plain.stop();
+    plain.stop();
+    EXPECT_FALSE(plain.isRunning());
+}
+
+// Linux keeps a pseudo-terminal's exclusive flag after its holder closes it; the link clears it so
+// that an ordinary user can open the port again. Root bypasses the flag, so the check runs in a
+// child that gives up root.
+TEST(PtyLinkTest, ExclusiveClaimEndsWithTheClose)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to an ordinary user";
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start());
+    ASSERT_EQ(::chmod(link.slaveName().c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        for (int round = 0; round < 3; ++round) {
+            // Each reopen is tried for up to two seconds: the link clears the flag moments
+            // after the close.
+            int fd = -1;
+            const auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (fd < 0 && Clock::now() < deadline) {
+                fd = openLikeSerialPort(link.path());
+                if (fd < 0)
+                    std::this_thread::sleep_for(milliseconds(5));
+            }
+            if (fd < 0)
+                ::_exit(10 + round);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + n: open number n was refused";
+    EXPECT_EQ(link.openCount(), 3u);
+    EXPECT_EQ(link.clientCount(), 0);
+}
+
+TEST(PtyLinkTest, LateAcknowledgementArrivesAfterTheWait)
+{
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start());
+    EmulatedUnit::FaultConfig faults;
+    faults.lateAck = 1.0;
+    faults.lateDelay = milliseconds(180);
+    unit.setFaults(faults);
+    const int fd = openLikeSerialPort(link.path());
+    ASSERT_GE(fd, 0);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(exchange(fd, Clear, 3, 1000), (Bytes { '4', '8', '\r' }));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, milliseconds(150));
+    EXPECT_LT(took, milliseconds(2000));
+
+    // A frame split over two writes with a pause between is still one frame.
+    unit.setFaults(EmulatedUnit::FaultConfig {});
+    ::tcflush(fd, TCIOFLUSH);
+    ASSERT_EQ(::write(fd, Clear.data(), 2), 2);
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(exchange(fd, Bytes(Clear.begin() + 2, Clear.end()), 3), (Bytes { '4', '8', '\r' }));
+    ::close(fd);
+}
+
+} // namespace
