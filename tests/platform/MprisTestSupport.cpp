@@ -2,9 +2,11 @@
 #include "MprisTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -143,4 +145,14 @@ QVariant TestPlayerProcess::property(const QString &interface, const QString &na
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+QString TestPlayerProcess::trackId()
+{
+    const QVariant metadata
+        = property(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Metadata"));
+    if (metadata.userType() != qMetaTypeId<QDBusArgument>())
+        return {};
+    const QVariantMap map = qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>());
+    return map.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
 }

@@ -44,8 +44,10 @@ public:
     QStringList log() const;
     // A call straight to the player (not through the bridge), for changing its state in a test.
     bool call(const QString &interface, const QString &member, const QVariantList &arguments = {});
-    // A property read straight from the player, unwrapped.
+    // A property read straight from the player (containers stay QDBusArgument).
     QVariant property(const QString &interface, const QString &name);
+    // The mpris:trackid of the player's current track.
+    QString trackId();
 
 private:
     QString m_name;
