@@ -47,6 +47,25 @@ RemoteThread::~RemoteThread()
 {
     stop();
     wait();
+    std::lock_guard<std::mutex> ended(m_runLock);
+}
+
+std::int32_t RemoteThread::shownTrack() const
+{
+    std::lock_guard<std::mutex> ended(m_runLock);
+    return m_shownTrack;
+}
+
+std::uint8_t RemoteThread::level() const
+{
+    std::lock_guard<std::mutex> ended(m_runLock);
+    return m_level;
+}
+
+int RemoteThread::period() const
+{
+    std::lock_guard<std::mutex> ended(m_runLock);
+    return m_period;
 }
 
 void RemoteThread::setWidgets(QLabel *titleLabel, QLabel *statusLabel, QTextBrowser *textView)
@@ -84,6 +103,7 @@ QDateTime RemoteThread::localNow() const
 
 void RemoteThread::run()
 {
+    std::lock_guard<std::mutex> running(m_runLock);
     // Without a port there is no unit to poll or paint.
     if (!m_display)
         return;

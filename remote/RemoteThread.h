@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 enum class KeyAction : std::uint8_t;
 class LocalClock;
@@ -71,11 +72,10 @@ public:
     void analogClockScreen();
     void digitalClockScreen();
 
-    // State read by tests (worker-owned: read only while the thread is not running).
-    std::int32_t shownTrack() const { return m_shownTrack; }
-    std::uint8_t level() const { return m_level; }
-    int period() const { return m_period; }
-    const WinampControl &winamp() const { return m_winamp; }
+    // State for tests. Each waits until a running loop has ended.
+    std::int32_t shownTrack() const;
+    std::uint8_t level() const;
+    int period() const;
 
     // The loop (the thread body that start() runs on the new thread). Returns once stop() has been
     // seen between two cycles; a stop before the first cycle runs none.
@@ -114,4 +114,8 @@ private:
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
     LocalClock *m_clock;
+    // Held by run() from its start to its end. QThread::wait() already orders the loop's work
+    // before what follows it, but inside Qt, where race detectors cannot see it; taking this lock
+    // after the loop states the same order in plain sight.
+    mutable std::mutex m_runLock;
 };
