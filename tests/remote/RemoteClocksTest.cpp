@@ -118,6 +118,14 @@ TEST(ClockScreens, EnteringTheAnalogClockErasesWithTheStoredValuesThenDrawsAll)
 {
     LoopRig rig;
     enterMode(rig, at(10, 8, 30), 0x03000000, "T3,0,0| 10:08.30  ");
+    // A temperature that cannot be read shows +00: every reply byte is lost from here on.
+    const std::size_t from = rig.frames().size();
+    EmulatedUnit::FaultConfig faults;
+    faults.lostReplyByte = 1.0;
+    rig.unit.setFaults(faults);
+    ASSERT_TRUE(rig.waitForFrame("T3,3,0| +00\xB0"
+                                 "C ",
+        from));
     rig.stopAndWait();
     const auto d = rig.described();
     const std::size_t first = findFrom(d, "T3,0,0| 10:08.30  ");
