@@ -8,8 +8,11 @@ emulator=$1 link=$2 work=$3
 shift 3
 mkdir -p "$work" "$(dirname "$link")"
 rm -f "$work/emulator.out"
+# A link left by an earlier run could point at someone else's terminal: wait for a fresh one.
+[ -L "$link" ] && rm -f "$link"
 
-"$emulator" --headless --link "$link" --script "at 0 hold 0x02730C00 1" \
+# --exit-after: a forgotten emulator ends by itself long after any test would have.
+"$emulator" --headless --link "$link" --commands "at 0 hold 0x02730C00 1" --exit-after 100000 \
     --ascii "$work/lcd.txt" --log >"$work/emulator.out" 2>&1 &
 emulator_pid=$!
 stop_emulator() {
