@@ -46,6 +46,8 @@ cmake --build "$cross" -j "$jobs" >"$wine_dir/build.log" 2>&1 || {
     exit 1
 }
 
+say "built after $(($(date +%s) - started)) s"
+
 # The prefix: created once, its settings written on every run (the link path follows the folder).
 wineserver -k >/dev/null 2>&1 || true
 fresh=reused
