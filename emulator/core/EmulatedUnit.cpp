@@ -340,6 +340,14 @@ std::vector<EmulatedUnit::FrameRecord> EmulatedUnit::takeFrames()
     return taken;
 }
 
+std::vector<EmulatedUnit::FrameRecord> EmulatedUnit::framesSince(std::uint64_t number) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto first = std::upper_bound(m_log.begin(), m_log.end(), number,
+        [](std::uint64_t n, const FrameRecord &r) { return n < r.number; });
+    return std::vector<FrameRecord>(first, m_log.end());
+}
+
 void EmulatedUnit::clearFrames()
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -108,6 +108,8 @@ public:
     // --- frame log
     std::vector<FrameRecord> frames() const;
     std::vector<FrameRecord> takeFrames(); // returns the log and empties it
+    // The entries numbered above number, oldest first (for readers that follow the log).
+    std::vector<FrameRecord> framesSince(std::uint64_t number) const;
     void clearFrames();
     std::uint64_t frameCount() const; // every frame received, kept in the log or not
     std::uint64_t strayByteCount() const; // bytes skipped outside any frame

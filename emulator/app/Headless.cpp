@@ -1,0 +1,77 @@
+// The headless main loop: plain C++ with a signal flag; it sleeps in short steps between script
+// steps so that SIGTERM and SIGINT end it within a few milliseconds.
+#include "Headless.h"
+
+#include "PtyLink.h"
+#include "ScriptRunner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+} // namespace
+
+int runHeadless(const EmulatorOptions &options)
+{
+    const ScriptParse script = parseScript(options.script);
+    if (!script.ok) {
+        std::fprintf(stderr, "pelox-emulator: script %s\n", script.error.c_str());
+        return 2;
+    }
+    EmulatedUnit unit;
+    unit.setFaults(options.faults);
+    bool quit = false;
+    ScriptRunner runner(unit, script.steps, ScriptRunner::Hooks { {}, [&quit] { quit = true; } });
+    // Steps at time 0 take effect before the first byte can arrive.
+    bool ok = runner.runDue(0);
+
+    PtyLink link(unit);
+    if (!link.start(options.link)) {
+        std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
+        return 1;
+    }
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    std::printf("pelox-emulator: link %s -> %s\n", link.path().c_str(), link.slaveName().c_str());
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    while (!g_stop && !quit) {
+        const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start)
+                                      .count();
+        ok = runner.runDue(elapsed) && ok;
+        if (quit || (options.exitAfterMs >= 0 && elapsed >= options.exitAfterMs))
+            break;
+        long long nap = 5;
+        const long long next = runner.nextDueIn(elapsed);
+        if (next >= 0)
+            nap = std::min(nap, next);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1LL, nap)));
+    }
+
+    link.stop();
+    if (!options.png.empty())
+        ok = runner.savePng(options.png, options.scale) && ok;
+    if (!options.ascii.empty())
+        ok = runner.saveAscii(options.ascii) && ok;
+    if (options.log)
+        runner.printLog(stdout);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,287 @@
+// The emulator window: layout, the keypad built from the key table, the controls wired to the
+// unit, and the periodic refresh (LCD, lamp, counters, log, script steps).
+#include "MainWindow.h"
+
+#include "FrameLogText.h"
+#include "LcdWidget.h"
+#include "RemoteKeys.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RefreshMs = 30;
+// The lamp shows traffic for this long after the last byte, and red for this long after a
+// frame that was not acknowledged.
+constexpr auto LampMemory = std::chrono::milliseconds(1500);
+
+QDoubleSpinBox *probabilityBox(double value)
+{
+    auto *box = new QDoubleSpinBox;
+    box->setRange(0.0, 1.0);
+    box->setSingleStep(0.05);
+    box->setDecimals(2);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions &options,
+    std::vector<ScriptStep> steps)
+    : m_unit(unit)
+    , m_link(link)
+    , m_options(options)
+    , m_start(EmulatedUnit::Clock::now())
+{
+    setWindowTitle(QStringLiteral("Pelox display unit emulator"));
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    m_lcd = new LcdWidget;
+    layout->addWidget(m_lcd, 1);
+
+    auto *statusRow = new QHBoxLayout;
+    m_linkLamp = new QLabel;
+    m_linkLamp->setFixedSize(14, 14);
+    m_linkText = new QLabel;
+    m_counters = new QLabel;
+    statusRow->addWidget(m_linkLamp);
+    statusRow->addWidget(m_linkText);
+    statusRow->addStretch(1);
+    statusRow->addWidget(m_counters);
+    layout->addLayout(statusRow);
+
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(buildKeypad(), 3);
+    lower->addWidget(buildControls(), 1);
+    layout->addLayout(lower);
+
+    m_log = new QPlainTextEdit;
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(2000);
+    m_log->setFont(QFont(QStringLiteral("monospace"), 8));
+    m_log->setMinimumHeight(120);
+    m_log->setVisible(false);
+    layout->addWidget(m_log, 1);
+    setCentralWidget(central);
+    statusBar()->showMessage(QStringLiteral("Link: %1").arg(QString::fromStdString(link.path())));
+
+    ScriptRunner::Hooks hooks;
+    hooks.grab = [this](const std::string &file) {
+        m_dumpsOk = grabTo(QString::fromStdString(file)) && m_dumpsOk;
+    };
+    hooks.quit = [this] { close(); };
+    m_runner = std::make_unique<ScriptRunner>(unit, std::move(steps), hooks);
+    m_clock.start();
+
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::refresh);
+    timer->start(RefreshMs);
+    if (options.exitAfterMs >= 0)
+        QTimer::singleShot(static_cast<int>(options.exitAfterMs), this, &QWidget::close);
+    refresh();
+}
+
+MainWindow::~MainWindow()
+{
+    m_unit.releaseKey();
+}
+
+QWidget *MainWindow::buildKeypad()
+{
+    auto *pad = new QWidget;
+    auto *grid = new QGridLayout(pad);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int count = 0;
+    const RemoteKey *keys = remoteKeys(count);
+    QMap<QString, QGridLayout *> groups;
+    QStringList order;
+    for (int i = 0; i < count; ++i) {
+        const RemoteKey &key = keys[i];
+        const QString group = QString::fromLatin1(key.group);
+        if (!groups.contains(group)) {
+            auto *box = new QGroupBox(group);
+            groups[group] = new QGridLayout(box);
+            grid->addWidget(box, order.size() / 4, order.size() % 4);
+            order << group;
+        }
+        QGridLayout *g = groups[group];
+        const int index = g->count();
+        const int perRow = group == QLatin1String("Digits") ? 3 : 2;
+        auto *button = new QPushButton(QString::fromLatin1(key.label));
+        button->setFocusPolicy(Qt::NoFocus);
+        QString tip = QStringLiteral("0x%1").arg(key.code, 8, 16, QLatin1Char('0')).toUpper();
+        tip.replace(QLatin1String("0X"), QLatin1String("0x"));
+        if (key.shortcut) {
+            tip += QStringLiteral("  [%1]").arg(QKeySequence(key.shortcut).toString());
+            m_shortcuts[key.shortcut] = key.code;
+        }
+        button->setToolTip(tip);
+        const std::uint32_t code = key.code;
+        connect(button, &QPushButton::pressed, this, [this, code] { pressCode(code); });
+        connect(button, &QPushButton::released, this, &MainWindow::releaseCode);
+        g->addWidget(button, index / perRow, index % perRow);
+    }
+    m_shortcuts[Qt::Key_Equal] = 0x02018000; // '+' without shift
+    return pad;
+}
+
+QWidget *MainWindow::buildControls()
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto *temperature = new QGroupBox(QStringLiteral("Temperature"));
+    auto *tform = new QFormLayout(temperature);
+    m_sensor = new QSpinBox;
+    m_sensor->setRange(0, EmulatedUnit::SensorCount - 1);
+    m_degrees = new QSpinBox;
+    m_degrees->setRange(-128, 127);
+    m_degrees->setSuffix(QStringLiteral(" \u00B0C"));
+    m_degrees->setValue(m_unit.temperature(0));
+    tform->addRow(QStringLiteral("Sensor"), m_sensor);
+    tform->addRow(QStringLiteral("Reads"), m_degrees);
+    connect(m_sensor, qOverload<int>(&QSpinBox::valueChanged), this,
+        [this](int sensor) { m_degrees->setValue(m_unit.temperature(sensor)); });
+    connect(m_degrees, qOverload<int>(&QSpinBox::valueChanged), this,
+        [this](int degrees) { m_unit.setTemperature(m_sensor->value(), degrees); });
+    column->addWidget(temperature);
+
+    const EmulatedUnit::FaultConfig faults = m_unit.faults();
+    auto *faultBox = new QGroupBox(QStringLiteral("Faults"));
+    auto *fform = new QFormLayout(faultBox);
+    m_seed = new QSpinBox;
+    m_seed->setRange(0, 1 << 30);
+    m_seed->setValue(static_cast<int>(faults.seed));
+    m_lost = probabilityBox(faults.lostAck);
+    m_late = probabilityBox(faults.lateAck);
+    m_wrong = probabilityBox(faults.wrongAck);
+    m_lostBytes = probabilityBox(faults.lostReplyByte);
+    m_silent = new QCheckBox(QStringLiteral("Silent unit"));
+    fform->addRow(QStringLiteral("Seed"), m_seed);
+    fform->addRow(QStringLiteral("Lost ack"), m_lost);
+    fform->addRow(QStringLiteral("Late ack"), m_late);
+    fform->addRow(QStringLiteral("Wrong ack"), m_wrong);
+    fform->addRow(QStringLiteral("Lost reply byte"), m_lostBytes);
+    fform->addRow(m_silent);
+    auto *apply = new QPushButton(QStringLiteral("Apply (restart seed)"));
+    fform->addRow(apply);
+    connect(apply, &QPushButton::clicked, this, &MainWindow::applyFaults);
+    connect(m_silent, &QCheckBox::toggled, this, [this](bool on) { m_unit.setSilent(on); });
+    column->addWidget(faultBox);
+
+    m_logToggle = new QPushButton(QStringLiteral("Show frame log"));
+    m_logToggle->setCheckable(true);
+    connect(m_logToggle, &QPushButton::toggled, this, [this](bool on) {
+        m_log->setVisible(on);
+        m_logToggle->setText(
+            on ? QStringLiteral("Hide frame log") : QStringLiteral("Show frame log"));
+    });
+    column->addWidget(m_logToggle);
+    column->addStretch(1);
+    return panel;
+}
+
+void MainWindow::applyFaults()
+{
+    EmulatedUnit::FaultConfig config = m_unit.faults();
+    config.seed = static_cast<std::uint64_t>(m_seed->value());
+    config.lostAck = m_lost->value();
+    config.lateAck = m_late->value();
+    config.wrongAck = m_wrong->value();
+    config.lostReplyByte = m_lostBytes->value();
+    m_unit.setFaults(config);
+}
+
+void MainWindow::pressCode(std::uint32_t code)
+{
+    m_unit.pressKey(code);
+}
+
+void MainWindow::releaseCode()
+{
+    m_unit.releaseKey();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const auto found = m_shortcuts.constFind(event->key());
+    if (found == m_shortcuts.constEnd()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        pressCode(found.value());
+    event->accept();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!m_shortcuts.contains(event->key()) || event->isAutoRepeat()) {
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    releaseCode();
+    event->accept();
+}
+
+bool MainWindow::grabTo(const QString &file)
+{
+    refresh();
+    if (grab().save(file, "PNG"))
+        return true;
+    qWarning("pelox-emulator: cannot write %s", qPrintable(file));
+    return false;
+}
+
+void MainWindow::refresh()
+{
+    m_dumpsOk = m_runner->runDue(m_clock.elapsed()) && m_dumpsOk;
+
+    const std::uint64_t revision = m_unit.revision();
+    if (revision != m_revision) {
+        m_revision = revision;
+        m_lcd->setState(m_unit.dots(), m_unit.level(), m_unit.contrast());
+    }
+
+    const auto now = EmulatedUnit::Clock::now();
+    for (const auto &record : m_unit.framesSince(m_logged)) {
+        m_logged = record.number;
+        if (!record.acknowledged)
+            m_lastUnacknowledged = record.time;
+        if (m_log->isVisible() || m_options.log)
+            m_log->appendPlainText(QString::fromStdString(frameLogLine(record, m_start)));
+    }
+
+    QString colour = QStringLiteral("#808080");
+    QString text = QStringLiteral("no traffic");
+    if (now - m_link.lastReceived() < LampMemory) {
+        const bool bad = now - m_lastUnacknowledged < LampMemory;
+        colour = bad ? QStringLiteral("#d03020") : QStringLiteral("#20b040");
+        text = bad ? QStringLiteral("unacknowledged") : QStringLiteral("frames flowing");
+    }
+    m_linkLamp->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:7px; border:1px solid #303030;").arg(colour));
+    m_linkText->setText(text);
+    m_counters->setText(QStringLiteral("frames %1   not acknowledged %2   key polls %3   level %4")
+                            .arg(m_unit.frameCount())
+                            .arg(m_unit.unacknowledgedCount())
+                            .arg(m_unit.keyPollCount())
+                            .arg(m_unit.level()));
+}

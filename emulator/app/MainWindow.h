@@ -1,0 +1,77 @@
+// MainWindow: pelox-emulator's window around one EmulatedUnit served on a PtyLink: the LCD, the
+// remote keypad (a button sends its code while held; keyboard shortcuts do the same), the
+// temperature control, the link indicator, the frame counter, the frame log that can be shown
+// or hidden, and the fault-injection controls. A timer brings the widgets up to date with the
+// unit, which the link thread changes.
+#pragma once
+
+#include "EmulatedUnit.h"
+#include "Options.h"
+#include "PtyLink.h"
+#include "ScriptRunner.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMap>
+#include <memory>
+
+class LcdWidget;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions &options,
+        std::vector<ScriptStep> steps);
+    ~MainWindow() override;
+
+    // Saves a picture of the whole window.
+    bool grabTo(const QString &file);
+    bool dumpsOk() const { return m_dumpsOk; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *buildKeypad();
+    QWidget *buildControls();
+    void refresh();
+    void applyFaults();
+    void pressCode(std::uint32_t code);
+    void releaseCode();
+
+    EmulatedUnit &m_unit;
+    PtyLink &m_link;
+    EmulatorOptions m_options;
+    std::unique_ptr<ScriptRunner> m_runner;
+    QElapsedTimer m_clock;
+    bool m_dumpsOk = true;
+
+    LcdWidget *m_lcd = nullptr;
+    QLabel *m_linkLamp = nullptr;
+    QLabel *m_linkText = nullptr;
+    QLabel *m_counters = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QPushButton *m_logToggle = nullptr;
+    QSpinBox *m_sensor = nullptr;
+    QSpinBox *m_degrees = nullptr;
+    QSpinBox *m_seed = nullptr;
+    QDoubleSpinBox *m_lost = nullptr;
+    QDoubleSpinBox *m_late = nullptr;
+    QDoubleSpinBox *m_wrong = nullptr;
+    QDoubleSpinBox *m_lostBytes = nullptr;
+    QCheckBox *m_silent = nullptr;
+
+    QMap<int, std::uint32_t> m_shortcuts; // Qt key -> key code
+    std::uint64_t m_revision = ~0ull;
+    std::uint64_t m_logged = 0; // last frame number shown in the log
+    EmulatedUnit::Clock::time_point m_lastUnacknowledged;
+    EmulatedUnit::Clock::time_point m_start;
+};

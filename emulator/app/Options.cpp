@@ -1,0 +1,178 @@
+// Command line parsing for pelox-emulator: one table row per option with the field it fills.
+#include "Options.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using Setter = std::function<bool(EmulatorOptions &, const std::string &, std::string &)>;
+
+bool number(const std::string &text, long long low, long long high, long long &value)
+{
+    char *end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+bool probability(const std::string &text, double &value)
+{
+    char *end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && value >= 0.0 && value <= 1.0;
+}
+
+Setter chance(double EmulatedUnit::FaultConfig::*field)
+{
+    return [field](EmulatorOptions &o, const std::string &v, std::string &why) {
+        if (!probability(v, o.faults.*field))
+            return why = "a probability from 0 to 1", false;
+        return true;
+    };
+}
+
+struct OptionRow
+{
+    const char *name;
+    bool takesValue;
+    Setter set;
+};
+
+const OptionRow Rows[] = {
+    { "--headless", false,
+        [](EmulatorOptions &o, const std::string &, std::string &) { return o.headless = true; } },
+    { "--help", false,
+        [](EmulatorOptions &o, const std::string &, std::string &) { return o.help = true; } },
+    { "--log", false,
+        [](EmulatorOptions &o, const std::string &, std::string &) { return o.log = true; } },
+    { "--link", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &) {
+            o.link = v;
+            return true;
+        } },
+    { "--png", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &) {
+            o.png = v;
+            return true;
+        } },
+    { "--ascii", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &) {
+            o.ascii = v;
+            return true;
+        } },
+    { "--commands", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &) {
+            o.script += v + "\n";
+            return true;
+        } },
+    { "--script", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            std::ifstream in(v);
+            if (!in)
+                return why = "cannot read " + v, false;
+            std::stringstream text;
+            text << in.rdbuf();
+            o.script += text.str() + "\n";
+            return true;
+        } },
+    { "--scale", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            long long n = 0;
+            if (!number(v, 1, 64, n))
+                return why = "a scale from 1 to 64", false;
+            o.scale = static_cast<int>(n);
+            return true;
+        } },
+    { "--exit-after", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            if (!number(v, 0, 1LL << 40, o.exitAfterMs))
+                return why = "milliseconds", false;
+            return true;
+        } },
+    { "--seed", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            long long n = 0;
+            if (!number(v, 0, 1LL << 62, n))
+                return why = "a seed number", false;
+            o.faults.seed = static_cast<std::uint64_t>(n);
+            return true;
+        } },
+    { "--late-delay", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            long long n = 0;
+            if (!number(v, 0, 60000, n))
+                return why = "milliseconds", false;
+            o.faults.lateDelay = std::chrono::milliseconds(n);
+            return true;
+        } },
+    { "--lost", true, chance(&EmulatedUnit::FaultConfig::lostAck) },
+    { "--late", true, chance(&EmulatedUnit::FaultConfig::lateAck) },
+    { "--wrong", true, chance(&EmulatedUnit::FaultConfig::wrongAck) },
+    { "--lost-bytes", true, chance(&EmulatedUnit::FaultConfig::lostReplyByte) },
+};
+
+} // namespace
+
+std::string defaultLinkPath()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime && *runtime ? runtime : "/tmp";
+    return folder + "/pelox-emulator.link";
+}
+
+OptionsParse parseOptions(int argc, char **argv)
+{
+    OptionsParse result;
+    result.options.link = defaultLinkPath();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const OptionRow *row = nullptr;
+        for (const OptionRow &r : Rows) {
+            if (arg == r.name)
+                row = &r;
+        }
+        if (!row) {
+            result.ok = false;
+            result.error = "unknown option " + arg;
+            return result;
+        }
+        std::string value;
+        if (row->takesValue) {
+            if (i + 1 >= argc) {
+                result.ok = false;
+                result.error = arg + " needs a value";
+                return result;
+            }
+            value = argv[++i];
+        }
+        std::string why;
+        if (!row->set(result.options, value, why)) {
+            result.ok = false;
+            result.error = arg + " " + value + ": expected " + why;
+            return result;
+        }
+    }
+    return result;
+}
+
+const char *usageText()
+{
+    return "usage: pelox-emulator [options]\n"
+           "  --headless          no window: serve the link, run the script, dump, exit\n"
+           "  --link PATH         symlink to the pseudo-terminal (default "
+           "$XDG_RUNTIME_DIR/pelox-emulator.link, else /tmp/pelox-emulator.link)\n"
+           "  --script FILE       timed steps, see below\n"
+           "  --commands TEXT     timed steps given on the command line\n"
+           "  --png FILE          save the LCD as PNG at exit (--scale N: N x N pixels a dot)\n"
+           "  --ascii FILE        save the LCD as ASCII art at exit ('#' set, '.' clear)\n"
+           "  --log               print the frame log (headless: at exit and on 'log' steps)\n"
+           "  --exit-after MS     exit after MS milliseconds (also on SIGTERM, SIGINT, 'quit')\n"
+           "  --seed N --lost P --late P --wrong P --lost-bytes P --late-delay MS\n"
+           "                      fault injection: probabilities 0-1, replayable from the seed\n"
+           "script steps, separated by ';' or new lines, '#' comments:\n"
+           "  at MS hold CODE POLLS | press CODE | release | temp SENSOR DEGREES\n"
+           "  at MS silent on|off | faults SEED LOST LATE WRONG BYTES\n"
+           "  at MS png FILE [SCALE] | ascii FILE | log | grab FILE | quit\n";
+}

@@ -1,0 +1,42 @@
+// Options: the command line of pelox-emulator, parsed without Qt so that the program can choose
+// between the window (QApplication) and the headless mode (no widgets) before making an
+// application object.
+//
+//   pelox-emulator [--headless] [--link PATH] [--script FILE] [--commands TEXT]
+//                  [--png FILE] [--scale N] [--ascii FILE] [--log] [--exit-after MS]
+//                  [--seed N] [--lost P] [--late P] [--wrong P] [--lost-bytes P]
+//                  [--late-delay MS]
+//
+// The link defaults to $XDG_RUNTIME_DIR/pelox-emulator.link, or /tmp/pelox-emulator.link when
+// that variable is unset. --png, --ascii and --log act at exit; the script (Script.h) can dump
+// at chosen times too. The fault options take probabilities from 0 to 1.
+#pragma once
+
+#include "EmulatedUnit.h"
+
+#include <string>
+
+struct EmulatorOptions
+{
+    bool headless = false;
+    bool help = false;
+    std::string link;
+    std::string script; // the script text, from --script and --commands together
+    std::string png;
+    int scale = 1;
+    std::string ascii;
+    bool log = false;
+    long long exitAfterMs = -1; // -1: run until quit, SIGTERM or SIGINT (or the window closes)
+    EmulatedUnit::FaultConfig faults;
+};
+
+struct OptionsParse
+{
+    bool ok = true;
+    std::string error;
+    EmulatorOptions options;
+};
+
+OptionsParse parseOptions(int argc, char **argv);
+std::string defaultLinkPath();
+const char *usageText();

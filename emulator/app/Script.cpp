@@ -1,0 +1,195 @@
+// Parsing of the emulator's script language (see Script.h) into timed steps, one table row per
+// action with its argument pattern, and the steps that act on the unit alone.
+#include "Script.h"
+
+#include "EmulatedUnit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// Argument pattern letters: c code, n integer, x sensor 0-7, d degrees, p probability, f file,
+// o on/off, s optional integer (scale).
+struct ActionRow
+{
+    const char *name;
+    ScriptStep::Action action;
+    const char *args;
+};
+
+const ActionRow Actions[] = {
+    { "hold", ScriptStep::Action::Hold, "cn" },
+    { "press", ScriptStep::Action::Press, "c" },
+    { "release", ScriptStep::Action::Release, "" },
+    { "temp", ScriptStep::Action::Temp, "xd" },
+    { "silent", ScriptStep::Action::Silent, "o" },
+    { "faults", ScriptStep::Action::Faults, "npppp" },
+    { "png", ScriptStep::Action::Png, "fs" },
+    { "ascii", ScriptStep::Action::Ascii, "f" },
+    { "log", ScriptStep::Action::Log, "" },
+    { "grab", ScriptStep::Action::Grab, "f" },
+    { "quit", ScriptStep::Action::Quit, "" },
+};
+
+bool toInteger(const std::string &word, long long &value)
+{
+    if (word.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtoll(word.c_str(), &end, 0);
+    return errno == 0 && *end == '\0';
+}
+
+bool toProbability(const std::string &word, double &value)
+{
+    char *end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return !word.empty() && *end == '\0' && value >= 0.0 && value <= 1.0;
+}
+
+// Fills one argument of step from word; false with a reason when it does not fit.
+bool takeArgument(
+    char kind, const std::string &word, ScriptStep &step, int &probability, std::string &why)
+{
+    long long n = 0;
+    switch (kind) {
+    case 'c':
+        if (!toInteger(word, n) || n < 0 || n > 0xFFFFFFFFLL)
+            return why = "key code expected, got \"" + word + "\"", false;
+        step.code = static_cast<std::uint32_t>(n);
+        return true;
+    case 'n':
+    case 's':
+        if (!toInteger(word, n) || n < 0)
+            return why = "number expected, got \"" + word + "\"", false;
+        step.count = n;
+        return true;
+    case 'x':
+        if (!toInteger(word, n) || n < 0 || n >= EmulatedUnit::SensorCount)
+            return why = "sensor 0-7 expected, got \"" + word + "\"", false;
+        step.count = n;
+        return true;
+    case 'd':
+        if (!toInteger(word, n) || n < -128 || n > 127)
+            return why = "degrees -128 to 127 expected, got \"" + word + "\"", false;
+        step.degrees = static_cast<int>(n);
+        return true;
+    case 'p':
+        if (!toProbability(word, step.probabilities[probability++]))
+            return why = "probability 0-1 expected, got \"" + word + "\"", false;
+        return true;
+    case 'o':
+        if (word != "on" && word != "off")
+            return why = "on or off expected, got \"" + word + "\"", false;
+        step.count = word == "on" ? 1 : 0;
+        return true;
+    case 'f':
+        step.file = word;
+        return true;
+    }
+    return false;
+}
+
+bool parseStep(const std::vector<std::string> &words, ScriptStep &step, std::string &why)
+{
+    if (words.size() < 3 || words[0] != "at" || !toInteger(words[1], step.at) || step.at < 0)
+        return why = "expected \"at MS ACTION ...\"", false;
+    const auto row = std::find_if(std::begin(Actions), std::end(Actions),
+        [&](const ActionRow &r) { return words[2] == r.name; });
+    if (row == std::end(Actions))
+        return why = "unknown action \"" + words[2] + "\"", false;
+    step.action = row->action;
+    if (step.action == ScriptStep::Action::Png)
+        step.count = 1; // scale
+    const std::string pattern = row->args;
+    const std::size_t given = words.size() - 3;
+    const std::size_t optional = std::count(pattern.begin(), pattern.end(), 's');
+    if (given > pattern.size() || given < pattern.size() - optional)
+        return why = std::string("\"") + row->name + "\" takes " + std::to_string(pattern.size())
+                   + " arguments",
+               false;
+    int probability = 0;
+    for (std::size_t i = 0; i < given; ++i) {
+        if (!takeArgument(pattern[i], words[3 + i], step, probability, why))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScriptParse parseScript(const std::string &text)
+{
+    ScriptParse result;
+    std::string cleaned;
+    bool comment = false;
+    for (char c : text) {
+        if (c == '#')
+            comment = true;
+        if (c == '\n')
+            comment = false;
+        if (!comment)
+            cleaned += (c == '\n') ? ';' : c;
+    }
+    std::stringstream steps(cleaned);
+    std::string piece;
+    int number = 0;
+    while (std::getline(steps, piece, ';')) {
+        std::stringstream split(piece);
+        std::vector<std::string> words;
+        for (std::string w; split >> w;)
+            words.push_back(w);
+        if (words.empty())
+            continue;
+        ++number;
+        ScriptStep step;
+        std::string why;
+        if (!parseStep(words, step, why)) {
+            result.ok = false;
+            result.error = "step " + std::to_string(number) + " (" + piece + "): " + why;
+            result.steps.clear();
+            return result;
+        }
+        result.steps.push_back(step);
+    }
+    std::stable_sort(result.steps.begin(), result.steps.end(),
+        [](const ScriptStep &a, const ScriptStep &b) { return a.at < b.at; });
+    return result;
+}
+
+bool applyToUnit(const ScriptStep &step, EmulatedUnit &unit)
+{
+    switch (step.action) {
+    case ScriptStep::Action::Hold:
+        unit.holdKey(step.code, static_cast<int>(std::min<long long>(step.count, 1 << 30)));
+        return true;
+    case ScriptStep::Action::Press:
+        unit.pressKey(step.code);
+        return true;
+    case ScriptStep::Action::Release:
+        unit.releaseKey();
+        return true;
+    case ScriptStep::Action::Temp:
+        unit.setTemperature(static_cast<int>(step.count), step.degrees);
+        return true;
+    case ScriptStep::Action::Silent:
+        unit.setSilent(step.count != 0);
+        return true;
+    case ScriptStep::Action::Faults: {
+        EmulatedUnit::FaultConfig config = unit.faults();
+        config.seed = static_cast<std::uint64_t>(step.count);
+        config.lostAck = step.probabilities[0];
+        config.lateAck = step.probabilities[1];
+        config.wrongAck = step.probabilities[2];
+        config.lostReplyByte = step.probabilities[3];
+        unit.setFaults(config);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,90 @@
+// Script playback and the dumps; the PNG goes through QImage (QtGui), nothing here needs widgets.
+#include "ScriptRunner.h"
+
+#include "FrameLogText.h"
+#include "LcdImage.h"
+
+#include <fstream>
+
+ScriptRunner::ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Hooks hooks)
+    : m_unit(unit)
+    , m_steps(std::move(steps))
+    , m_hooks(std::move(hooks))
+    , m_start(EmulatedUnit::Clock::now())
+{
+}
+
+bool ScriptRunner::runDue(long long elapsedMs)
+{
+    bool ok = true;
+    while (m_next < m_steps.size() && m_steps[m_next].at <= elapsedMs) {
+        const ScriptStep &step = m_steps[m_next++];
+        if (applyToUnit(step, m_unit))
+            continue;
+        switch (step.action) {
+        case ScriptStep::Action::Png:
+            ok = savePng(step.file, static_cast<int>(step.count)) && ok;
+            break;
+        case ScriptStep::Action::Ascii:
+            ok = saveAscii(step.file) && ok;
+            break;
+        case ScriptStep::Action::Log:
+            printLog(stdout);
+            break;
+        case ScriptStep::Action::Grab:
+            if (m_hooks.grab)
+                m_hooks.grab(step.file);
+            else
+                std::fprintf(stderr, "pelox-emulator: grab needs the window; %s not written\n",
+                    step.file.c_str());
+            break;
+        case ScriptStep::Action::Quit:
+            if (m_hooks.quit)
+                m_hooks.quit();
+            break;
+        default:
+            break;
+        }
+    }
+    return ok;
+}
+
+long long ScriptRunner::nextDueIn(long long elapsedMs) const
+{
+    if (finished())
+        return -1;
+    return std::max(0LL, m_steps[m_next].at - elapsedMs);
+}
+
+bool ScriptRunner::savePng(const std::string &file, int scale)
+{
+    QString error;
+    if (saveLcdPng(m_unit.dots(), scale, QString::fromStdString(file), error))
+        return true;
+    std::fprintf(stderr, "pelox-emulator: %s\n", qPrintable(error));
+    return false;
+}
+
+bool ScriptRunner::saveAscii(const std::string &file)
+{
+    std::ofstream out(file);
+    out << m_unit.asciiArt();
+    if (out.flush())
+        return true;
+    std::fprintf(stderr, "pelox-emulator: cannot write %s\n", file.c_str());
+    return false;
+}
+
+void ScriptRunner::printLog(std::FILE *out)
+{
+    for (const auto &record : m_unit.framesSince(m_printed)) {
+        std::fprintf(out, "%s\n", frameLogLine(record, m_start).c_str());
+        m_printed = record.number;
+    }
+    std::fprintf(out, "frames %llu, not acknowledged %llu, stray bytes %llu, key polls %llu\n",
+        static_cast<unsigned long long>(m_unit.frameCount()),
+        static_cast<unsigned long long>(m_unit.unacknowledgedCount()),
+        static_cast<unsigned long long>(m_unit.strayByteCount()),
+        static_cast<unsigned long long>(m_unit.keyPollCount()));
+    std::fflush(out);
+}

@@ -1,0 +1,42 @@
+// ScriptRunner: plays a parsed script against the unit as time goes by, and writes the dumps
+// (PNG, ASCII art, frame log) that steps and exit options ask for. The window and the headless
+// mode both use it; they supply what only they can do (grab the window, quit).
+#pragma once
+
+#include "EmulatedUnit.h"
+#include "Script.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+class ScriptRunner
+{
+public:
+    struct Hooks
+    {
+        std::function<void(const std::string &file)> grab; // empty: not available
+        std::function<void()> quit;
+    };
+
+    ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Hooks hooks);
+
+    // Runs every step due at elapsedMs; returns false when a dump failed (reported on stderr).
+    bool runDue(long long elapsedMs);
+    // Milliseconds until the next step, or -1 when none is left.
+    long long nextDueIn(long long elapsedMs) const;
+    bool finished() const { return m_next >= m_steps.size(); }
+
+    bool savePng(const std::string &file, int scale);
+    bool saveAscii(const std::string &file);
+    // Prints the entries not printed yet, one line each, then a summary line.
+    void printLog(std::FILE *out);
+
+private:
+    EmulatedUnit &m_unit;
+    std::vector<ScriptStep> m_steps;
+    std::size_t m_next = 0;
+    Hooks m_hooks;
+    std::uint64_t m_printed = 0;
+    EmulatedUnit::Clock::time_point m_start;
+};

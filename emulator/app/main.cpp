@@ -1,0 +1,92 @@
+// pelox-emulator: the display unit emulator as a program. With --headless it runs without any
+// widget (see Headless.h); otherwise it opens the emulator window. Either way it serves the unit
+// on a pseudo-terminal whose symlink path it prints, and removes that link on exit.
+#include "Headless.h"
+#include "MainWindow.h"
+#include "Options.h"
+#include "Script.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    (void)!::write(g_signalPipe[1], &byte, 1);
+}
+
+int runWindow(int argc, char **argv, const EmulatorOptions &options)
+{
+    const ScriptParse script = parseScript(options.script);
+    if (!script.ok) {
+        std::fprintf(stderr, "pelox-emulator: script %s\n", script.error.c_str());
+        return 2;
+    }
+    QApplication app(argc, argv);
+    EmulatedUnit unit;
+    unit.setFaults(options.faults);
+    PtyLink link(unit);
+    if (!link.start(options.link)) {
+        std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
+        return 1;
+    }
+    std::printf("pelox-emulator: link %s -> %s\n", link.path().c_str(), link.slaveName().c_str());
+    std::fflush(stdout);
+
+    // SIGTERM and SIGINT close the window like the user would, so the link is removed.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
+    }
+
+    int result = 0;
+    {
+        MainWindow window(unit, link, options, script.steps);
+        window.resize(980, 720);
+        window.show();
+        result = app.exec();
+        ScriptRunner exitDumps(unit, {}, {});
+        if (!options.png.empty() && !exitDumps.savePng(options.png, options.scale))
+            result = 1;
+        if (!options.ascii.empty() && !exitDumps.saveAscii(options.ascii))
+            result = 1;
+        if (!window.dumpsOk())
+            result = 1;
+    }
+    link.stop();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const OptionsParse parsed = parseOptions(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "pelox-emulator: %s\n%s", parsed.error.c_str(), usageText());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (parsed.options.headless)
+        return runHeadless(parsed.options);
+    return runWindow(argc, argv, parsed.options);
+}

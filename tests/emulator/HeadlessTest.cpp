@@ -1,0 +1,271 @@
+// pelox-emulator --headless as a separate process, driven the way the application drives a unit:
+// the real SerialPort and DisplayUnit over the program's link. A held key from the script shows
+// as exactly its repeat count to a poller; the PNG and ASCII dumps at exit show the dots the
+// frames put there; SIGTERM ends the program and removes the link. Also the script language's
+// parser and the PNG scaling, in process.
+#include "DisplayUnit.h"
+#include "SerialPort.h"
+
+#include "EmulatedUnit.h"
+#include "LcdImage.h"
+#include "Script.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/pelox-headless-test-XXXXXX";
+        m_path = ::mkdtemp(name) ? name : "";
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string file(const char *name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+bool exists(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program running headless, its standard output going to a file.
+class Emulator
+{
+public:
+    Emulator(const TempDir &dir, std::vector<std::string> args)
+        : m_link(dir.file("link"))
+        , m_output(dir.file("stdout"))
+    {
+        args.insert(args.begin(), { PELOX_EMULATOR, "--headless", "--link", m_link });
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(
+            &actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        m_started
+            = posix_spawn(&m_pid, PELOX_EMULATOR, &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Emulator()
+    {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // True once the link is there, within five seconds.
+    bool waitForLink() const
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (m_started && !exists(m_link) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(5));
+        return exists(m_link);
+    }
+
+    // Sends SIGTERM and returns the exit status, or -1 when the program did not end in 5 s.
+    int terminate()
+    {
+        ::kill(m_pid, SIGTERM);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        while (Clock::now() < deadline) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return -1;
+    }
+
+    const std::string &link() const { return m_link; }
+    std::string output() const { return readAll(m_output); }
+
+private:
+    std::string m_link;
+    std::string m_output;
+    pid_t m_pid = -1;
+    bool m_started = false;
+    bool m_reaped = false;
+};
+
+TEST(HeadlessTest, HeldKeyFromTheScriptRepeatsForItsCount)
+{
+    TempDir dir;
+    Emulator emulator(dir, { "--commands", "at 0 hold 0x02018000 5", "--log" });
+    ASSERT_TRUE(emulator.waitForLink());
+    SerialPort port;
+    ASSERT_EQ(port.open(emulator.link().c_str(), 57600, true, 100), 1);
+    DisplayUnit display(port);
+
+    // Poll like the control loop until the remote has been silent for 11 polls.
+    int codes = 0;
+    int silent = 0;
+    for (int polls = 0; polls < 200 && silent < 11; ++polls) {
+        std::uint32_t key = 0;
+        ASSERT_TRUE(display.readKey(key, 7));
+        if (key == DisplayUnit::NoKey) {
+            ++silent;
+        } else {
+            EXPECT_EQ(key, 0x02018000u);
+            EXPECT_EQ(silent, 0) << "the key came back after silence";
+            ++codes;
+        }
+    }
+    EXPECT_EQ(codes, 5);
+    EXPECT_EQ(silent, 11);
+    port.close();
+
+    EXPECT_EQ(emulator.terminate(), 0);
+    EXPECT_FALSE(exists(emulator.link())) << "the link is removed on SIGTERM";
+    const std::string out = emulator.output();
+    EXPECT_NE(out.find("pelox-emulator: link " + emulator.link()), std::string::npos) << out;
+    EXPECT_NE(out.find("key polls 16"), std::string::npos) << out;
+}
+
+TEST(HeadlessTest, DumpsAtExitShowTheDotsTheFramesSet)
+{
+    TempDir dir;
+    const std::string png = dir.file("lcd.png");
+    const std::string ascii = dir.file("lcd.txt");
+    Emulator emulator(dir, { "--png", png, "--scale", "1", "--ascii", ascii });
+    ASSERT_TRUE(emulator.waitForLink());
+    SerialPort port;
+    ASSERT_EQ(port.open(emulator.link().c_str(), 57600, true, 100), 1);
+    {
+        DisplayUnit display(port);
+        ASSERT_TRUE(display.drawLine(0, 0, 0, 121, 1, 7)); // the top row
+        ASSERT_TRUE(display.drawLine(31, 121, 31, 121, 1, 7)); // the bottom right dot
+        ASSERT_TRUE(display.drawLine(10, 5, 20, 5, 1, 7)); // part of column 5
+        ASSERT_TRUE(display.drawLine(15, 5, 15, 5, 0, 7)); // and a gap in it
+    }
+    port.close();
+    ASSERT_EQ(emulator.terminate(), 0);
+
+    QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(122, 32));
+    const QRgb clear = image.pixel(60, 20);
+    const QRgb set = image.pixel(0, 0);
+    EXPECT_NE(set, clear);
+    EXPECT_LT(qGray(set), qGray(clear)) << "set dots are the dark ones";
+    int setPixels = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 122; ++x) {
+            const bool on = image.pixel(x, y) == set;
+            const bool expected
+                = y == 0 || (x == 121 && y == 31) || (x == 5 && y >= 10 && y <= 20 && y != 15);
+            EXPECT_EQ(on, expected) << "dot " << x << "," << y;
+            setPixels += on ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(setPixels, 122 + 1 + 10);
+
+    const std::string art = readAll(ascii);
+    ASSERT_EQ(art.size(), 32u * 123u);
+    EXPECT_EQ(art.substr(0, 123), std::string(122, '#') + "\n");
+    EXPECT_EQ(art[31 * 123 + 121], '#');
+    EXPECT_EQ(art[15 * 123 + 5], '.');
+    EXPECT_EQ(art[14 * 123 + 5], '#');
+}
+
+TEST(HeadlessTest, PngScaleRepeatsEachDotAsASquare)
+{
+    EmulatedUnit unit;
+    const std::uint8_t dot[] = { 0x01, 0x09, 'z', 2, 3, 2, 3, 1, 0 };
+    std::uint8_t frame[9];
+    std::copy(dot, dot + 9, frame);
+    frame[8] = EmulatedUnit::checksum(frame, 8);
+    unit.consume(frame, sizeof frame);
+    const QImage image = lcdImage(unit.dots(), 3);
+    EXPECT_EQ(image.size(), QSize(366, 96));
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 366; ++x) {
+            const bool inside = x / 3 == 3 && y / 3 == 2;
+            ASSERT_EQ(image.pixel(x, y) == image.pixel(9, 6), inside) << x << "," << y;
+        }
+    }
+}
+
+TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
+{
+    const ScriptParse good = parseScript("at 900 temp 0 -5; at 500 hold 0x02730C00 3\n"
+                                         "# a comment; at 1 quit\n"
+                                         "at 500 png out.png 4 ; at 2000 faults 7 0.1 0 0.2 0\n");
+    ASSERT_TRUE(good.ok) << good.error;
+    ASSERT_EQ(good.steps.size(), 4u);
+    EXPECT_EQ(good.steps[0].action, ScriptStep::Action::Hold);
+    EXPECT_EQ(good.steps[0].code, 0x02730C00u);
+    EXPECT_EQ(good.steps[0].count, 3);
+    EXPECT_EQ(good.steps[1].action, ScriptStep::Action::Png);
+    EXPECT_EQ(good.steps[1].count, 4);
+    EXPECT_EQ(good.steps[2].degrees, -5);
+    EXPECT_DOUBLE_EQ(good.steps[3].probabilities[2], 0.2);
+
+    EmulatedUnit unit;
+    for (const ScriptStep &step : good.steps)
+        applyToUnit(step, unit);
+    EXPECT_EQ(unit.temperature(0), -5);
+    EXPECT_EQ(unit.faults().seed, 7u);
+
+    const char *const bad[] = {
+        "hold 0x1 2", // no time
+        "at 10 jump", // unknown action
+        "at 10 hold 0x1", // missing argument
+        "at 10 temp 8 20", // no sensor 8
+        "at 10 temp 0 200", // not a signed byte
+        "at 10 silent maybe", //
+        "at 10 faults 1 2 0 0 0", // a probability above 1
+        "at -5 quit", //
+    };
+    for (const char *text : bad) {
+        const ScriptParse parsed = parseScript(std::string("at 0 log; ") + text);
+        EXPECT_FALSE(parsed.ok) << text;
+        EXPECT_NE(parsed.error.find("step 2"), std::string::npos) << parsed.error;
+        EXPECT_TRUE(parsed.steps.empty());
+    }
+}
+
+} // namespace
