@@ -1,13 +1,65 @@
 // The integration rig of the remote layer's tests: emulator, pseudo-terminal, fake windows, clock.
 #include "LoopRig.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+
+namespace {
+// A list of its own, not an implicitly shared one: the worker goes on appending to the original.
+QStringList copyOf(const QStringList &list)
+{
+    QStringList copy;
+    copy.reserve(list.size());
+    for (const QString &text : list)
+        copy.append(text);
+    return copy;
+}
+} // namespace
+
+void SignalLog::addTitle(const QString &text)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_titles << text;
+}
+
+void SignalLog::addStatus(const QString &text)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_statuses << text;
+}
+
+void SignalLog::addToggle()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_toggles;
+}
+
+QStringList SignalLog::titles() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return copyOf(m_titles);
+}
+
+QStringList SignalLog::statuses() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return copyOf(m_statuses);
+}
+
+QString SignalLog::lastStatus() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_statuses.isEmpty() ? QString() : m_statuses.last();
+}
+
+int SignalLog::toggles() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_toggles;
+}
 
 LoopRig::LoopRig()
 {
@@ -15,12 +67,12 @@ LoopRig::LoopRig()
     link.start();
     thread = std::make_unique<RemoteThread>(nullptr, &windows);
     thread->setClock(&clock);
-    QObject::connect(thread.get(), &RemoteThread::titleTextChanged, &log,
-        [this](const QString &text) { log.titles << text; });
-    QObject::connect(thread.get(), &RemoteThread::statusTextChanged, &log,
-        [this](const QString &text) { log.statuses << text; });
+    QObject::connect(thread.get(), &RemoteThread::titleTextChanged,
+        [this](const QString &text) { log.addTitle(text); });
+    QObject::connect(thread.get(), &RemoteThread::statusTextChanged,
+        [this](const QString &text) { log.addStatus(text); });
     QObject::connect(
-        thread.get(), &RemoteThread::visibilityToggleRequested, &log, [this]() { ++log.toggles; });
+        thread.get(), &RemoteThread::visibilityToggleRequested, [this]() { log.addToggle(); });
 }
 
 LoopRig::~LoopRig()
@@ -59,9 +111,7 @@ void LoopRig::start(int periodMs)
 void LoopRig::stopAndWait()
 {
     thread->stop();
-    while (!thread->wait(10))
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    thread->wait();
 }
 
 bool LoopRig::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline)
@@ -70,10 +120,8 @@ bool LoopRig::waitUntil(const std::function<bool()> &done, std::chrono::millisec
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    QCoreApplication::processEvents();
     return true;
 }
 

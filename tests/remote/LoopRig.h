@@ -1,8 +1,7 @@
 // LoopRig: a RemoteThread wired to the display unit emulator over a pseudo-terminal and to a
-// FakeWindowSystem, with a clock the test sets. The thread's texts and show/hide requests arrive
-// queued in the test's thread; waits poll the emulator's frame log with deadlines and keep Qt's
-// event loop turning. Frames are described as short strings ("T0,2,0| 1:05", "F255", "i") so
-// sequences compare readably.
+// FakeWindowSystem, with a clock the test sets. The thread's texts and show/hide requests are
+// recorded as it emits them; waits poll the emulator's frame log with deadlines. Frames are
+// described as short strings ("T0,2,0| 1:05", "F255", "i") so sequences compare readably.
 #pragma once
 
 #include "EmulatedUnit.h"
@@ -12,7 +11,6 @@
 #include "RemoteThread.h"
 #include "SerialPort.h"
 
-#include <QObject>
 #include <QStringList>
 
 #include <chrono>
@@ -42,14 +40,26 @@ private:
     QDateTime m_time;
 };
 
-// Lives in the test's thread; the worker's signals reach it queued.
-class SignalLog : public QObject
+// Records what the worker emits, in the worker's thread (direct connections), under a lock. The
+// queued hand-over to the GUI thread is Qt's and the main window's; here only what the worker
+// hands over, and in which order, is checked.
+class SignalLog
 {
-    Q_OBJECT
 public:
-    QStringList titles;
-    QStringList statuses;
-    int toggles = 0;
+    void addTitle(const QString &text);
+    void addStatus(const QString &text);
+    void addToggle();
+
+    QStringList titles() const;
+    QStringList statuses() const;
+    QString lastStatus() const; // empty before the first
+    int toggles() const;
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_titles;
+    QStringList m_statuses;
+    int m_toggles = 0;
 };
 
 // Winamp's answers for one track: WM_USER queries by (wParam, lParam).
@@ -76,10 +86,10 @@ public:
     // Opens the port and attaches it (the unit sees its first 'C'); then start() runs the loop.
     void attach();
     void start(int periodMs = 20);
-    // Requests the stop and waits for the loop to end; processes the queued signals.
+    // Requests the stop and waits for the loop to end.
     void stopAndWait();
 
-    // Polls until done() holds or the deadline passes, turning the event loop meanwhile.
+    // Polls until done() holds or the deadline passes.
     bool waitUntil(const std::function<bool()> &done,
         std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Waits until the unit has answered at least count more key polls than now.

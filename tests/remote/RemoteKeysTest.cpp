@@ -139,7 +139,7 @@ TEST(RemoteKeys, CodesWithoutAnActionOnlyShowInTheStatusLine)
         EXPECT_EQ(d[1], "T0,2,0| 1:05") << std::hex << code;
         char ir[16];
         std::snprintf(ir, sizeof ir, "ir=%08X", code);
-        EXPECT_TRUE(rig.waitUntil([&] { return rig.log.statuses.last().endsWith(ir); })) << ir;
+        EXPECT_TRUE(rig.waitUntil([&] { return rig.log.lastStatus().endsWith(ir); })) << ir;
     }
     rig.stopAndWait();
     EXPECT_TRUE(commandsTo(rig.windows, s.winamp).empty());
@@ -225,7 +225,7 @@ TEST(RemoteKeys, ShowHideKeysAskTheGuiThreadOncePerPress)
     ASSERT_NE(panel, std::string::npos);
     rig.stopAndWait();
 
-    EXPECT_EQ(rig.log.toggles, 3);
+    EXPECT_EQ(rig.log.toggles(), 3);
     const auto frames = rig.frames();
     EXPECT_EQ(emptyPollsAfter(frames, first), 11);
     EXPECT_EQ(LoopRig::describe(frames[panel + 1]), "Y");

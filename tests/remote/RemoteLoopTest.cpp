@@ -76,10 +76,10 @@ TEST(RemoteLoop, WinampAbsentShowsTheErrorEveryCycleUntilItComesBack)
         "b127,3,99", "T0,3,0| 00KBPS 00KHz Mo", "T1,0,0|Winamp Erreur  ", "i", "T0,2,0| 0:00",
         "y0,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0| 00", "T1,0,0|Winamp Erreur  " };
     EXPECT_EQ(slice(rig.described(), 0, expected.size()), expected);
-    ASSERT_FALSE(rig.log.statuses.isEmpty());
-    EXPECT_EQ(rig.log.statuses.first().toStdString(),
+    ASSERT_FALSE(rig.log.statuses().isEmpty());
+    EXPECT_EQ(rig.log.statuses().first().toStdString(),
         "0 KBPS  0 KHz  0 CH  Pos=  Len=  TrkNb=1  Status=0 ir=FFFFFFFF");
-    EXPECT_EQ(rig.log.titles.first().toStdString(), "");
+    EXPECT_EQ(rig.log.titles().first().toStdString(), "");
 
     // Winamp starts: the next cycle finds it and paints its track in full, without the error.
     const std::size_t before = rig.frames().size();
@@ -89,7 +89,7 @@ TEST(RemoteLoop, WinampAbsentShowsTheErrorEveryCycleUntilItComesBack)
     rig.stopAndWait();
     const auto after = rig.described(findFrom(rig.described(), Title, before));
     EXPECT_EQ(countOf(after, "T1,0,0|Winamp Erreur  "), 0u);
-    EXPECT_EQ(rig.log.titles.last().toStdString(), "Artist - Title");
+    EXPECT_EQ(rig.log.titles().last().toStdString(), "Artist - Title");
 }
 
 TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
@@ -99,10 +99,10 @@ TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
     rig.attach();
     rig.start();
     ASSERT_TRUE(rig.waitForPolls(2));
-    ASSERT_TRUE(rig.waitUntil([&] { return !rig.log.statuses.isEmpty(); }));
-    EXPECT_EQ(rig.log.statuses.first().toStdString(),
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.log.statuses().isEmpty(); }));
+    EXPECT_EQ(rig.log.statuses().first().toStdString(),
         "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=FFFFFFFF");
-    EXPECT_EQ(rig.log.titles.first().toStdString(), "Artist - Title");
+    EXPECT_EQ(rig.log.titles().first().toStdString(), "Artist - Title");
 
     ASSERT_NE(rig.pressOnce(0x02730C00), std::string::npos);
     ASSERT_NE(rig.pressOnce(0x03000000), std::string::npos); // analog clock: labels still follow
@@ -110,17 +110,17 @@ TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
     rig.windows.setAnswer(winamp, WM_USER_MESSAGE, 0, 104, 7);
     const std::string later
         = "320 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=7 ir=03000000";
-    EXPECT_TRUE(rig.waitUntil([&] { return rig.log.statuses.last().toStdString() == later; }))
-        << rig.log.statuses.last().toStdString();
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.log.lastStatus().toStdString() == later; }))
+        << rig.log.lastStatus().toStdString();
     rig.stopAndWait();
 
     // Every cycle sets both texts, and the key shows until another one arrives.
-    EXPECT_EQ(rig.log.titles.size(), rig.log.statuses.size());
-    EXPECT_TRUE(rig.log.statuses.contains(
+    EXPECT_EQ(rig.log.titles().size(), rig.log.statuses().size());
+    EXPECT_TRUE(rig.log.statuses().contains(
         "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"));
-    const int firstNext = rig.log.statuses.indexOf(
+    const int firstNext = rig.log.statuses().indexOf(
         "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00");
-    EXPECT_GE(rig.log.statuses.lastIndexOf(
+    EXPECT_GE(rig.log.statuses().lastIndexOf(
                   "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"),
         firstNext + 1);
 }
@@ -215,7 +215,7 @@ TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
     rig.stopAndWait();
     EXPECT_TRUE(rig.thread->isFinished());
     EXPECT_EQ(rig.described(), std::vector<std::string> { "C" });
-    EXPECT_TRUE(rig.log.statuses.isEmpty());
+    EXPECT_TRUE(rig.log.statuses().isEmpty());
 }
 
 TEST(RemoteLoop, PeriodZeroBecomesTwoHundredMilliseconds)

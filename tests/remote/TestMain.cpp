@@ -1,4 +1,4 @@
-// GoogleTest entry point with a QCoreApplication, so the worker's queued signals reach the tests.
+// GoogleTest entry point with a QCoreApplication, as a Qt program that runs a QThread has one.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
