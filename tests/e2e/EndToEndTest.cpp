@@ -77,7 +77,8 @@ TEST(EndToEnd, NextTrackKeyAdvancesThePlayerAndTheLcdShowsTheNewTitle)
 
     // Track 1, "1. Les Érables - Café Noël - Winamp", shown as its display title.
     ASSERT_TRUE(eventually([&] { return titleLineShows(unit, "Les Erables - Cafe Noel"); }, 20000))
-        << "pelox never painted the first track's title";
+        << "pelox never painted the first track's title; " << unit.frameCount() << " frames, LCD:\n"
+        << unit.asciiArt();
     EXPECT_EQ(pelox.state(), QProcess::Running);
 
     unit.holdKey(NextTrackKey, 1);
