@@ -28,7 +28,7 @@ namespace {
 constexpr int RefreshMs = 30;
 // The lamp shows traffic for this long after the last byte, and red for this long after a
 // frame that was not acknowledged.
-constexpr auto LampMemory = std::chrono::milliseconds(1500);
+constexpr auto LampMemory = std::chrono::milliseconds(3000);
 
 QDoubleSpinBox *probabilityBox(double value)
 {

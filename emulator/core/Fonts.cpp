@@ -2,8 +2,8 @@
 // columns per glyph ('#' set, '.' clear, rows separated by blanks; an eighth row is optional and
 // used by the cedilla). Accented capitals and small letters are composed from a base letter and
 // an accent mark (capitals squeezed to five rows to make room above them); the other Latin-1
-// signs are drawn one by one. Fonts 1-3 are derived from the drawn face: bold, reverse video
-// and slanted.
+// signs are drawn one by one. Fonts 1-3 are derived from the drawn face: bold, tall (eight rows
+// high, for the time of day) and tall bold (for the clock screens).
 #include "Fonts.h"
 
 namespace fonts {
@@ -302,19 +302,18 @@ Glyph bold(Glyph g)
     return g;
 }
 
-Glyph reverse(Glyph g)
+// Stretches the seven rows of a glyph over the whole cell by doubling its middle row; a glyph
+// that uses the eighth row (the cedilla) keeps its shape.
+Glyph tall(Glyph g)
 {
-    for (std::uint8_t &row : g)
-        row = static_cast<std::uint8_t>(~row & 0x3F);
-    return g;
+    if (g[7] != 0)
+        return g;
+    return Glyph { g[0], g[1], g[2], g[3], g[3], g[4], g[5], g[6] };
 }
 
-Glyph slanted(Glyph g)
+Glyph tallBold(Glyph g)
 {
-    // The top three rows lean one column to the right.
-    for (int row = 0; row < 3; ++row)
-        g[row] = static_cast<std::uint8_t>(g[row] >> 1);
-    return g;
+    return bold(tall(g));
 }
 
 } // namespace
@@ -325,8 +324,8 @@ Glyph glyph(int font, std::uint8_t character)
     static const Style Styles[] = {
         [](Glyph g) { return g; },
         bold,
-        reverse,
-        slanted,
+        tall,
+        tallBold,
     };
     if (font < 0 || font > 3)
         return Glyph {};

@@ -133,14 +133,16 @@ void Framebuffer::drawVolume(int value, int textRow, int column)
 
 void Framebuffer::drawProgress(int value, int textRow, int column)
 {
+    // The frame leaves the last column blank, a gap before the time of day that follows.
     const int top = textRow * BandHeight;
-    const int inner = ProgressWidth - 2;
+    const int outer = ProgressWidth - 1;
+    const int inner = outer - 2;
     const int filled = value * inner / 255;
     fillRect(column, top, ProgressWidth, BandHeight, false);
-    fillRect(column, top + 1, ProgressWidth, 1, true);
-    fillRect(column, top + 6, ProgressWidth, 1, true);
+    fillRect(column, top + 1, outer, 1, true);
+    fillRect(column, top + 6, outer, 1, true);
     fillRect(column, top + 1, 1, 6, true);
-    fillRect(column + ProgressWidth - 1, top + 1, 1, 6, true);
+    fillRect(column + outer - 1, top + 1, 1, 6, true);
     fillRect(column + 1, top + 2, filled, 4, true);
 }
 

@@ -41,7 +41,8 @@ public:
     void drawCircle(int centreRow, int centreColumn, int radius);
     // A ramp of VolumeWidth columns rising to the right, filled up to value/255 of its width.
     void drawVolume(int value, int textRow, int column);
-    // A framed bar of ProgressWidth columns, filled up to value/255 of its inner width.
+    // A framed bar over ProgressWidth columns (the last one kept blank as a gap), filled up to
+    // value/255 of its inner width.
     void drawProgress(int value, int textRow, int column);
     // Block index = 2 * band + half; byte x is column 61 * half + x, bit b is row 8 * band + b.
     // An index above 7 draws nothing.

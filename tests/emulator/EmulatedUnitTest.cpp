@@ -281,8 +281,9 @@ TEST(EmulatedUnitTest, IndicatorsStayInTheirColumnsAndGrowWithTheValue)
     {
         char opcode;
         int row, column, width;
+        int reach; // the last column a full value fills
     };
-    for (const Row &r : { Row { 'b', 3, 99, 23 }, Row { 'y', 2, 70, 22 } }) {
+    for (const Row &r : { Row { 'b', 3, 99, 23, 121 }, Row { 'y', 2, 70, 22, 90 } }) {
         SCOPED_TRACE(std::string(1, r.opcode));
         int previous = -1;
         for (int value : { 0, 64, 128, 255 }) {
@@ -301,7 +302,7 @@ TEST(EmulatedUnitTest, IndicatorsStayInTheirColumnsAndGrowWithTheValue)
             previous = inside;
             // The full value reaches the indicator's last column.
             if (value == 255) {
-                EXPECT_GT(setDots(unit, r.column + r.width - 1, 8 * r.row, 1, 8), 1);
+                EXPECT_GT(setDots(unit, r.reach, 8 * r.row, 1, 8), 1);
             }
         }
     }
