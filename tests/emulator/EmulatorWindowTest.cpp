@@ -1,0 +1,116 @@
+// The emulator window's keypad and LCD, offscreen: a keypad button reports its code to key
+// requests exactly while it is held, a keyboard shortcut does the same, every key code of the
+// table has its button, and the LCD's backlight follows the level.
+#include "EmulatedUnit.h"
+#include "LcdWidget.h"
+#include "MainWindow.h"
+#include "RemoteKeys.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+std::uint32_t pollKey(EmulatedUnit &unit)
+{
+    std::uint8_t frame[] = { 0x01, 0x04, 'i', 0x6E };
+    std::vector<std::uint8_t> reply;
+    for (const auto &chunk : unit.consume(frame, sizeof frame))
+        reply.insert(reply.end(), chunk.bytes.begin(), chunk.bytes.end());
+    if (reply.size() != 7)
+        return 0;
+    return std::uint32_t(reply[3]) << 24 | std::uint32_t(reply[4]) << 16
+        | std::uint32_t(reply[5]) << 8 | reply[6];
+}
+
+QPushButton *buttonFor(QWidget &window, std::uint32_t code)
+{
+    const QString tip = QStringLiteral("0x%1")
+                            .arg(code, 8, 16, QLatin1Char('0'))
+                            .toUpper()
+                            .replace(QLatin1String("0X"), QLatin1String("0x"));
+    for (QPushButton *b : window.findChildren<QPushButton *>()) {
+        if (b->toolTip().startsWith(tip))
+            return b;
+    }
+    return nullptr;
+}
+
+class EmulatorWindowTest : public ::testing::Test
+{
+protected:
+    EmulatedUnit m_unit;
+    PtyLink m_link { m_unit }; // not started: the window only reads its counters
+    MainWindow m_window { m_unit, m_link, EmulatorOptions {}, {} };
+};
+
+TEST_F(EmulatorWindowTest, KeypadButtonSendsItsCodeWhileHeld)
+{
+    QPushButton *next = buttonFor(m_window, 0x02730C00);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
+    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+    QTest::mousePress(next, Qt::LeftButton);
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+
+    QTest::keyPress(&m_window, Qt::Key_Right);
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
+    QTest::keyRelease(&m_window, Qt::Key_Right);
+    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+}
+
+TEST_F(EmulatorWindowTest, EveryKeyOfTheTableHasOneButton)
+{
+    int count = 0;
+    const RemoteKey *keys = remoteKeys(count);
+    std::set<std::uint32_t> codes;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(codes.insert(keys[i].code).second) << std::hex << keys[i].code;
+        EXPECT_NE(buttonFor(m_window, keys[i].code), nullptr) << std::hex << keys[i].code;
+    }
+    // 37 remote codes and the unit's five keys.
+    EXPECT_EQ(codes.size(), 42u);
+    EXPECT_EQ(codes.count(0x88888802), 1u);
+}
+
+TEST(LcdWidgetTest, BacklightFollowsTheLevelAndDotsAreDark)
+{
+    Framebuffer fb;
+    fb.setDot(0, 0, true);
+    LcdWidget lcd;
+    lcd.resize(128 * 4, 38 * 4);
+    auto glassAt = [&](int level) {
+        lcd.setState(fb.dots(), level, 32);
+        const QImage image = lcd.grab().toImage();
+        // Scale 4, three dots of border: dot (0, 0) starts at pixel 12 + the centring offset.
+        const int x0 = (image.width() - 128 * 4) / 2 + 3 * 4;
+        const int y0 = (image.height() - 38 * 4) / 2 + 3 * 4;
+        return std::make_pair(
+            qGray(image.pixel(x0 + 4 * 5 + 1, y0 + 4 * 5 + 1)), qGray(image.pixel(x0 + 1, y0 + 1)));
+    };
+    const auto [brightClear, brightSet] = glassAt(255);
+    const auto [dimClear, dimSet] = glassAt(0);
+    EXPECT_GT(brightClear, dimClear + 40);
+    EXPECT_LT(brightSet, brightClear - 60);
+    EXPECT_LT(dimSet, dimClear);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Test discovery runs this binary without the test's environment: never need a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
