@@ -1,0 +1,56 @@
+// Pelox's entry point: the application object with the Fusion style, the main window (whose
+// constructor does the real start-up) at 400 x 300 on (10, 10), and the event loop. When the
+// window is closed its destructor asks the worker to stop; main then lets the worker's last cycle
+// end before the process's objects go, since that cycle still uses the port, the display and the
+// window system.
+#include "RemoteThread.h"
+#include "maindialogImpl.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Longer than a cycle with a healthy unit (one period plus its exchanges); a cycle held up by a
+// silent unit or a hung player is not waited for.
+constexpr int WorkerFinishLimitMs = 3000;
+
+QString windowCaption()
+{
+    return QString::fromUtf8("Qt - Winamp Téléco Infrarouge + LCD") + QStringLiteral("     ")
+        + QStringLiteral("Pelox, télécommande et afficheur");
+}
+
+// Returns once the worker has ended; if it does not end in time, ends the process without
+// running the static destructors that the worker's cycle could still depend on.
+void finishWorker(RemoteThread *worker, int result)
+{
+    if (!worker || worker->wait(QDeadlineTimer(WorkerFinishLimitMs)))
+        return;
+    std::fflush(nullptr);
+    std::quick_exit(result);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    int result = 0;
+    RemoteThread *worker = nullptr;
+    {
+        maindialogImpl window;
+        window.setWindowTitle(windowCaption());
+        window.resize(400, 300);
+        window.move(10, 10);
+        window.show();
+        result = app.exec();
+        worker = window.worker();
+    }
+    finishWorker(worker, result);
+    return result;
+}

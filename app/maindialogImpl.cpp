@@ -1,0 +1,123 @@
+// The main window's start-up, its six actions and the labels fed by the worker. The start-up runs
+// in a fixed order: form, Winamp, slider, serial port, worker. The serial port is shared with the
+// worker; every write and exchange takes the port's lock, so the two threads never mix bytes.
+#include "maindialogImpl.h"
+
+#include "DisplayUnit.h"
+#include "FatalMessages.h"
+#include "PeloxIni.h"
+#include "Pictures.h"
+#include "RemoteThread.h"
+#include "SerialPort.h"
+#include "WinampControl.h"
+#include "WindowSystem.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTextBrowser>
+
+namespace {
+constexpr std::uint32_t BaudRate = 57600;
+constexpr std::uint32_t ReadTimeoutConstantMs = 100;
+constexpr int LoopPeriodMs = 400;
+constexpr int StartVolume = 127;
+constexpr int Attempts = 7;
+constexpr const char *PlayText = "PLAY\n\r";
+// The older media player's window, whatever its title, and the command Update Info sends it.
+constexpr const char *MediaPlayer2Class = "Media Player 2";
+constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
+
+// The port from PELOX.INI ([Serial] Port=...), "COM1" without the file or the key.
+QByteArray configuredPortName()
+{
+    return QFile::encodeName(
+        peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString());
+}
+} // namespace
+
+maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt::WindowFlags fl)
+    : maindialogBase(parent, name, modal, fl)
+{
+    m_winamp = new WinampControl();
+    if (!m_winamp->isFound())
+        fatalWinampMissing();
+
+    // The slider already stands at this value: no change notification, Winamp is left alone.
+    Slider2->setValue(StartVolume);
+
+    m_port = new SerialPort();
+    if (m_port->open(configuredPortName().constData(), BaudRate, true, ReadTimeoutConstantMs) == -1)
+        fatalPortUnavailable();
+
+    m_worker = new RemoteThread(this);
+    m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
+    m_worker->setPeriod(LoopPeriodMs);
+    m_worker->attachPort(*m_port);
+    // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
+    // them.
+    connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
+    connect(m_worker, &RemoteThread::statusTextChanged, this, &maindialogImpl::showStatus);
+    connect(m_worker, &RemoteThread::visibilityToggleRequested, this,
+        &maindialogImpl::toggleVisibility);
+    m_worker->start();
+}
+
+maindialogImpl::~maindialogImpl()
+{
+    m_worker->stop();
+}
+
+void maindialogImpl::play_click()
+{
+    m_winamp->playPause();
+    // Raw text, no frame: whatever the unit answers is purged by the next exchange.
+    m_port->write(PlayText, 0);
+}
+
+void maindialogImpl::updateInfo_click()
+{
+    DisplayUnit unit(*m_port); // binding clears the LCD
+    unit.putPicture(tvPicture, Attempts);
+    WindowSystem &windows = defaultWindowSystem();
+    if (const WindowHandle player = windows.findWindow(MediaPlayer2Class, nullptr))
+        windows.sendMessage(player, WM_COMMAND_MESSAGE, MediaPlayer2Command, 0);
+}
+
+void maindialogImpl::previous_click()
+{
+    m_winamp->previous();
+}
+
+void maindialogImpl::next_click()
+{
+    m_winamp->next();
+}
+
+void maindialogImpl::stop_click()
+{
+    m_winamp->stop();
+}
+
+void maindialogImpl::volume_changed(int value)
+{
+    m_winamp->setVolume(value);
+}
+
+void maindialogImpl::showTitle(const QString &title)
+{
+    lblTitre->setText(title);
+}
+
+void maindialogImpl::showStatus(const QString &status)
+{
+    lblTime->setText(status);
+}
+
+void maindialogImpl::toggleVisibility()
+{
+    if (isHidden())
+        show();
+    else
+        hide();
+}

@@ -1,0 +1,29 @@
+// GoogleTest entry point for the in-process window tests. The window's constructor ends the
+// process with exit status 0 after a fatal message, which would read as a pass and, offscreen,
+// waits for a click that never comes; a watchdog turns any message box into a failed run at once.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(box->text()));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+    watchdog.start(50);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,126 @@
+// The child-process plumbing of the start-up tests: the private bus, the stand-in player, the
+// open watch and one run of pelox with the test driver plugin.
+#include "ChildProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+PrivateBus::PrivateBus()
+{
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+        { QStringLiteral("--session"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
+    if (!m_daemon.waitForStarted(5000))
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (!m_daemon.canReadLine() && !deadline.hasExpired())
+        m_daemon.waitForReadyRead(100);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
+StandInPlayer::StandInPlayer(const QString &busAddress, const QString &logPath)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    m_player.setProcessEnvironment(env);
+    m_player.setProcessChannelMode(QProcess::MergedChannels);
+    m_player.start(QStringLiteral(PELOX_TESTPLAYER_BINARY),
+        { QStringLiteral("--log"), logPath, QStringLiteral("--status"),
+            QStringLiteral("Playing") });
+    if (!m_player.waitForStarted(5000))
+        return;
+    QByteArray seen;
+    const QDeadlineTimer deadline(10000);
+    while (!seen.contains("ready") && !deadline.hasExpired()) {
+        m_player.waitForReadyRead(100);
+        seen += m_player.readAll();
+        if (m_player.state() == QProcess::NotRunning)
+            return;
+    }
+    m_ready = seen.contains("ready");
+}
+
+StandInPlayer::~StandInPlayer()
+{
+    m_player.terminate();
+    if (!m_player.waitForFinished(3000)) {
+        m_player.kill();
+        m_player.waitForFinished(3000);
+    }
+}
+
+OpenWatch::OpenWatch(const QString &path)
+{
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0)
+        m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+}
+
+OpenWatch::~OpenWatch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool OpenWatch::wasOpened() const
+{
+    alignas(inotify_event) char buffer[4096];
+    bool opened = false;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return opened;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            opened |= (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+PeloxRun runPelox(const QString &workDir, const QString &busAddress,
+    const QProcessEnvironment &extra, int timeoutMs)
+{
+    const QString logPath = QDir(workDir).filePath(QStringLiteral("driver.log"));
+    QFile::remove(logPath);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PELOX_TEST_PLUGIN_DIR));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("peloxtestdriver"));
+    env.insert(QStringLiteral("PELOX_TEST_DRIVER_LOG"), logPath);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        busAddress.isEmpty()
+            ? QStringLiteral("unix:path=") + QDir(workDir).filePath(QStringLiteral("no-bus"))
+            : busAddress);
+    env.insert(extra);
+
+    QProcess pelox;
+    pelox.setProcessEnvironment(env);
+    pelox.setWorkingDirectory(workDir);
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
+    PeloxRun run;
+    run.finished = pelox.waitForStarted(5000) && pelox.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        pelox.kill();
+        pelox.waitForFinished(5000);
+    }
+    run.exitStatus = pelox.exitStatus();
+    run.exitCode = pelox.exitCode();
+    run.standardError = QString::fromUtf8(pelox.readAllStandardError());
+    QFile log(logPath);
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text))
+        run.driverLog = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}

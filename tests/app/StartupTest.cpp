@@ -1,0 +1,143 @@
+// The real pelox program as a child process: it refuses to run without Winamp (on Linux: without
+// an MPRIS player on the session bus) and without its serial port, each time with its message and
+// exit status 0, and a normal run shows the window, fills its labels and ends cleanly when the
+// window is closed in the middle of the worker's cycle.
+#include "AppTestSupport.h"
+#include "ChildProcess.h"
+#include "PtyLink.h"
+#include "SerialPort.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString NoWinampText = QStringLiteral(
+    "message title=Pelox text=Winamp Introuvable\\nrelancez Winamp puis Pelox\\n\\n\\nFERMETURE DE "
+    "L'APPLICATION");
+const QString NoPortText = QString::fromUtf8(
+    "message title=Pelox text=Problème d'ouverture du port COM\\nPort COM déjà ouvert\\nou "
+    "inexistant !\\nModifier le port COM dans\\ndans le fichier PELOX.INI");
+
+QStringList linesStartingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines)
+        if (line.startsWith(prefix))
+            found << line;
+    return found;
+}
+
+// A fatal start-up: one message box, answered, no main window, exit status 0.
+void expectFatalEnd(const PeloxRun &run, const QString &message)
+{
+    ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(linesStartingWith(run.driverLog, "message "), QStringList { message })
+        << run.driverLog.join('\n').toStdString();
+    const QStringList shown = linesStartingWith(run.driverLog, "shown ");
+    ASSERT_EQ(shown.size(), 1) << run.driverLog.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith("shown QMessageBox ")) << shown[0].toStdString();
+    EXPECT_EQ(run.driverLog.last(), "answered");
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
+{
+    // A port that could be opened, watched for any open at all.
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+    OpenWatch watch(QString::fromStdString(link.slaveName()));
+    ASSERT_TRUE(watch.isWatching());
+
+    PrivateBus bus; // a bus with no player on it
+    ASSERT_FALSE(bus.address().isEmpty());
+    for (const QString &address : { QString(), bus.address() }) {
+        SCOPED_TRACE(address.isEmpty() ? "no bus" : "bus without a player");
+        const PeloxRun run = runPelox(m_dir.path(), address);
+        expectFatalEnd(run, NoWinampText);
+        EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
+        EXPECT_FALSE(watch.wasOpened());
+        EXPECT_EQ(link.bytesReceived(), 0u);
+    }
+}
+
+TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    StandInPlayer player(bus.address(), path("player.log"));
+    ASSERT_TRUE(player.ready());
+
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    SerialPort holder; // another program holding the line
+    ASSERT_EQ(holder.open(link.path().c_str(), 57600, true, 100), 1);
+
+    const QString rows[] = { path("missing"), QString::fromStdString(link.path()) };
+    for (const QString &port : rows) {
+        SCOPED_TRACE(port.toStdString());
+        ASSERT_TRUE(writePeloxIni(m_dir, port));
+        const PeloxRun run = runPelox(m_dir.path(), bus.address());
+        expectFatalEnd(run, NoPortText);
+        EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
+    }
+}
+
+TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    StandInPlayer player(bus.address(), path("player.log"));
+    ASSERT_TRUE(player.ready());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    const PeloxRun run = runPelox(m_dir.path(), bus.address(), extra);
+    const std::string log = run.driverLog.join('\n').toStdString();
+    ASSERT_TRUE(run.finished) << log;
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+
+    const QStringList shown = linesStartingWith(run.driverLog, "shown ");
+    ASSERT_EQ(shown.size(), 1) << log;
+    EXPECT_TRUE(
+        shown[0].startsWith(QString::fromUtf8("shown maindialogImpl pos=10,10 size=400x300 "
+                                              "title=Qt - Winamp Téléco Infrarouge + LCD     ")))
+        << log;
+    EXPECT_GT(shown[0].size(),
+        QString::fromUtf8("shown maindialogImpl pos=10,10 size=400x300 title="
+                          "Qt - Winamp Téléco Infrarouge + LCD     ")
+            .size());
+    const QStringList status = linesStartingWith(run.driverLog, "status ");
+    ASSERT_EQ(status.size(), 1) << log;
+    EXPECT_TRUE(status[0].endsWith(" ir=FFFFFFFF")) << log;
+    EXPECT_EQ(run.driverLog.last(), "closing");
+    EXPECT_TRUE(linesStartingWith(run.driverLog, "message ").isEmpty());
+
+    // The LCD was cleared by the start-up, then the first cycle painted.
+    const auto frames = unit.frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].opcode, 'C');
+    for (const char *bad :
+        { "QThread: Destroyed", "Sanitizer", "runtime error", "maindialogBase::" })
+        EXPECT_FALSE(run.standardError.contains(QLatin1String(bad)))
+            << run.standardError.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+// The main window's start-up, actions and live labels, in-process: the real maindialogImpl with
+// its RemoteThread, the real SerialPort and DisplayUnit on a pseudo-terminal to the display unit
+// emulator, and a FakeWindowSystem standing in for Winamp and the media players.
+#include "AppTestSupport.h"
+#include "FakeWindowSystem.h"
+#include "MessageCapture.h"
+#include "Pictures.h"
+#include "PtyLink.h"
+#include "RemoteThread.h"
+#include "maindialogImpl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr std::uintptr_t WinampStatusQuery = 104;
+constexpr std::intptr_t WinampSetVolume = 122;
+constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
+constexpr int CycleTimeoutMs = 5000;
+
+std::vector<EmulatedUnit::FrameRecord> framesWith(
+    const std::vector<EmulatedUnit::FrameRecord> &all, char opcode)
+{
+    std::vector<EmulatedUnit::FrameRecord> found;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(found),
+        [opcode](const EmulatedUnit::FrameRecord &f) { return f.opcode == opcode; });
+    return found;
+}
+
+class WindowActions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_link.start(m_dir.filePath(QStringLiteral("unit")).toStdString()))
+            << m_link.error();
+        ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link.path())));
+        m_previousDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        m_winamp = m_windows.addWindow("Winamp v2.x", "1. Artiste - Titre - Winamp");
+    }
+
+    void TearDown() override
+    {
+        RemoteThread *worker = m_window ? m_window->worker() : nullptr;
+        m_window.reset();
+        // The window only asks the worker to stop; it must end before the fakes go.
+        if (worker) {
+            EXPECT_TRUE(worker->wait(CycleTimeoutMs));
+        }
+        QDir::setCurrent(m_previousDir);
+    }
+
+    void createWindow() { m_window = std::make_unique<maindialogImpl>(); }
+
+    // Waits until the worker has handed over the status line count more times.
+    bool waitForStatusUpdates(int count)
+    {
+        int seen = 0;
+        QMetaObject::Connection c = QObject::connect(m_window->worker(),
+            &RemoteThread::statusTextChanged, m_window.get(), [&seen] { ++seen; });
+        const bool ok = waitUntil([&] { return seen >= count; }, CycleTimeoutMs * count);
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    std::vector<FakeWindowSystem::Message> commandsTo(WindowHandle window) const
+    {
+        std::vector<FakeWindowSystem::Message> commands;
+        for (const auto &m : m_windows.messagesTo(window))
+            if (m.message == WM_COMMAND_MESSAGE)
+                commands.push_back(m);
+        return commands;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    EmulatedUnit m_unit;
+    PtyLink m_link { m_unit };
+    FakeWindowSystem m_windows;
+    ScopedDefaultWindowSystem m_default { m_windows };
+    WindowHandle m_winamp = 0;
+    std::unique_ptr<maindialogImpl> m_window;
+};
+
+TEST_F(WindowActions, StartUpClearsTheLcdOnceAndLeavesWinampsVolumeAlone)
+{
+    MessageCapture capture;
+    createWindow();
+    // Only attachPort's clearing has reached the unit; the first cycle comes one period later.
+    const auto frames = m_unit.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, 'C');
+    EXPECT_EQ(m_window->Slider2->value(), 127);
+    EXPECT_EQ(m_window->LCDNumber4->intValue(), 0);
+    for (const auto &m : m_windows.messages())
+        EXPECT_FALSE(m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume) << m;
+    EXPECT_TRUE(capture.warnings.isEmpty()) << capture.warnings.join('\n').toStdString();
+    EXPECT_STREQ(m_window->metaObject()->className(), "maindialogImpl");
+}
+
+TEST_F(WindowActions, SlotTableListsTheSixSlotsInItsOwnOrder)
+{
+    const QMetaObject *mo = &maindialogImpl::staticMetaObject;
+    EXPECT_STREQ(mo->className(), "maindialogImpl");
+    EXPECT_STREQ(mo->superClass()->className(), "maindialogBase");
+    QStringList names;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        EXPECT_EQ(mo->method(i).methodType(), QMetaMethod::Slot);
+        EXPECT_EQ(mo->method(i).access(), QMetaMethod::Public);
+        names << QString::fromLatin1(mo->method(i).methodSignature());
+    }
+    EXPECT_EQ(names,
+        QStringList({ "play_click()", "updateInfo_click()", "previous_click()", "next_click()",
+            "stop_click()", "volume_changed(int)" }));
+}
+
+TEST_F(WindowActions, PlaySendsWinampsCommandByStatusThenTheRawText)
+{
+    struct Row
+    {
+        std::intptr_t status;
+        std::uintptr_t command;
+    };
+    const Row rows[] = { { 1, 40046 }, { 3, 40046 }, { 0, 40045 } };
+    // Shared with the responder, which the worker also calls until it has ended.
+    struct Seen
+    {
+        std::mutex lock;
+        std::intptr_t status = 0;
+        std::vector<std::pair<std::uintptr_t, std::uint64_t>> commands; // command, stray count
+    };
+    auto seen = std::make_shared<Seen>();
+    EmulatedUnit *unit = &m_unit;
+    m_windows.setResponder(m_winamp, [seen, unit](const FakeWindowSystem::Message &m) {
+        std::lock_guard<std::mutex> guard(seen->lock);
+        if (m.message == WM_COMMAND_MESSAGE)
+            seen->commands.emplace_back(m.wParam, unit->strayByteCount());
+        return m.message == WM_USER_MESSAGE && m.lParam == WinampStatusQuery ? seen->status
+                                                                             : std::intptr_t(0);
+    });
+    createWindow();
+    MessageCapture capture;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.status);
+        {
+            std::lock_guard<std::mutex> guard(seen->lock);
+            seen->status = row.status;
+            seen->commands.clear();
+        }
+        const std::uint64_t straysBefore = m_unit.strayByteCount();
+        const std::uint64_t badBefore = m_unit.unacknowledgedCount();
+        m_window->btnPlay->click();
+        // The six bytes of "PLAY\n\r" are no frame: the unit skips them as stray bytes.
+        EXPECT_TRUE(waitUntil([&] { return m_unit.strayByteCount() >= straysBefore + 6; }, 2000));
+        QThread::msleep(50);
+        EXPECT_EQ(m_unit.strayByteCount(), straysBefore + 6);
+        EXPECT_EQ(m_unit.unacknowledgedCount(), badBefore); // no exchange was broken into
+        std::lock_guard<std::mutex> guard(seen->lock);
+        ASSERT_EQ(seen->commands.size(), 1u);
+        EXPECT_EQ(seen->commands[0].first, row.command);
+        EXPECT_EQ(seen->commands[0].second, straysBefore); // the command came before the text
+    }
+    EXPECT_TRUE(capture.warnings.filter("maindialogBase::").isEmpty());
+}
+
+TEST_F(WindowActions, ButtonsSendWinampTheirCommands)
+{
+    createWindow();
+    MessageCapture capture;
+    const std::pair<QPushButton *, std::uintptr_t> rows[] = { { m_window->btnPrevious, 40044 },
+        { m_window->btnNext, 40048 }, { m_window->btnStop, 40047 } };
+    for (const auto &[button, command] : rows) {
+        m_windows.clearMessages();
+        button->click();
+        EXPECT_EQ(commandsTo(m_winamp),
+            (std::vector<FakeWindowSystem::Message> {
+                { m_winamp, WM_COMMAND_MESSAGE, command, 0 } }));
+    }
+    EXPECT_TRUE(capture.warnings.filter("maindialogBase::").isEmpty());
+}
+
+TEST_F(WindowActions, SliderSetsWinampsVolumeButNotTheLcdIndicator)
+{
+    createWindow();
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    struct Row
+    {
+        QAbstractSlider::SliderAction action;
+        int expected;
+    };
+    // From 127: one line step, then to both ends.
+    const Row rows[] = { { QAbstractSlider::SliderSingleStepAdd, 135 },
+        { QAbstractSlider::SliderToMaximum, 255 }, { QAbstractSlider::SliderToMinimum, 0 } };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.expected);
+        m_windows.clearMessages();
+        m_window->Slider2->triggerAction(row.action);
+        EXPECT_EQ(m_window->LCDNumber4->intValue(), row.expected);
+        std::vector<FakeWindowSystem::Message> volumes;
+        for (const auto &m : m_windows.messagesTo(m_winamp))
+            if (m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume)
+                volumes.push_back(m);
+        EXPECT_EQ(volumes,
+            (std::vector<FakeWindowSystem::Message> {
+                { m_winamp, WM_USER_MESSAGE, std::uintptr_t(row.expected), WinampSetVolume } }));
+    }
+    // The next cycles still draw the worker's own volume.
+    m_unit.clearFrames();
+    ASSERT_TRUE(waitForStatusUpdates(2));
+    const auto indicators = framesWith(m_unit.frames(), 'b');
+    ASSERT_FALSE(indicators.empty());
+    for (const auto &f : indicators)
+        EXPECT_EQ(f.bytes[3], 127);
+}
+
+TEST_F(WindowActions, UpdateInfoClearsShowsTheTvPictureAndCommandsMediaPlayer2)
+{
+    for (const bool playerOpen : { false, true }) {
+        SCOPED_TRACE(playerOpen);
+        const WindowHandle player
+            = playerOpen ? m_windows.addWindow("Media Player 2", "anything") : 0;
+        auto picturesAtCommand = std::make_shared<std::atomic<std::size_t>>(0);
+        EmulatedUnit *unit = &m_unit;
+        if (player)
+            m_windows.setResponder(
+                player, [picturesAtCommand, unit](const FakeWindowSystem::Message &) {
+                    *picturesAtCommand = framesWith(unit->frames(), 'P').size();
+                    return std::intptr_t(0);
+                });
+        if (!m_window) {
+            createWindow();
+            // Past the first cycle's mode change, so every clearing from now on is Update Info's.
+            ASSERT_TRUE(waitForStatusUpdates(2));
+        }
+        m_unit.clearFrames();
+        m_windows.clearMessages();
+        m_windows.clearSearches();
+        m_window->btnUpdateInfo->click();
+
+        const auto frames = m_unit.frames();
+        const auto clears = framesWith(frames, 'C');
+        const auto blocks = framesWith(frames, 'P');
+        ASSERT_EQ(clears.size(), 1u);
+        ASSERT_EQ(blocks.size(), 8u);
+        EXPECT_LT(clears[0].number, blocks[0].number);
+        const int order[] = { 0, 2, 4, 6, 1, 3, 5, 7 };
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_EQ(blocks[k].bytes.size(), 66u);
+            EXPECT_EQ(blocks[k].bytes[3], order[k]);
+            EXPECT_TRUE(std::equal(
+                blocks[k].bytes.begin() + 4, blocks[k].bytes.begin() + 65, tvPicture + 61 * k))
+                << "block " << k;
+        }
+
+        bool searched = false;
+        for (const auto &s : m_windows.searches())
+            searched |= s.hasClassName && s.className == "Media Player 2" && !s.hasTitle;
+        EXPECT_TRUE(searched);
+        std::vector<FakeWindowSystem::Message> sent;
+        for (const auto &m : m_windows.messages())
+            if (m.wParam == MediaPlayer2Command)
+                sent.push_back(m);
+        if (player) {
+            EXPECT_EQ(sent,
+                (std::vector<FakeWindowSystem::Message> {
+                    { player, WM_COMMAND_MESSAGE, MediaPlayer2Command, 0 } }));
+            EXPECT_EQ(picturesAtCommand->load(), 8u); // the picture was on its way first
+            m_windows.removeWindow(player);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+    }
+}
+
+TEST_F(WindowActions, LabelsShowTheWorkersTexts)
+{
+    m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, 0, WinampStatusQuery, 1);
+    m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, 1, 126, 128); // bit rate
+    createWindow();
+    EXPECT_EQ(m_window->lblTime->text(), "Time");
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_window->lblTime->text().startsWith("128 KBPS  "))
+        << m_window->lblTime->text().toStdString();
+    EXPECT_TRUE(m_window->lblTime->text().endsWith("Status=1 ir=FFFFFFFF"))
+        << m_window->lblTime->text().toStdString();
+    EXPECT_NE(m_window->lblTitre->text(), "Titre");
+    EXPECT_TRUE(m_window->TxtEeprom->toPlainText().isEmpty());
+}
+
+TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheApplication)
+{
+    createWindow();
+    m_window->show();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    // The worker emits this from its own thread when the remote's show/hide key arrives.
+    const auto toggle = [this] { emit m_window->worker()->visibilityToggleRequested(); };
+    toggle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_window->isHidden());
+    toggle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_window->isHidden());
+    EXPECT_EQ(lastClosed.count(), 0);
+}
+
+} // namespace

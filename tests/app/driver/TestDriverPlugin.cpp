@@ -1,0 +1,143 @@
+// A test stand-in for the person in front of the screen, loaded into the real pelox program
+// through Qt's generic input plugin mechanism (QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS), so
+// the program itself carries nothing for the tests. It writes what a user would see to the file
+// named by PELOX_TEST_DRIVER_LOG, one line per event:
+//   shown <class> pos=<x>,<y> size=<w>x<h> title=<text>    a top-level window appeared
+//   message title=<text> text=<text>                        a message box appeared
+//   answered                                                Return was pressed on it
+//   status <text>                                           the main window's lblTime changed
+//   closing                                                 the main window was closed
+// Texts have their line feeds written as \n. It presses Return on every message box, as a user
+// dismisses it. With PELOX_TEST_DRIVER_CLOSE=after-status it closes the main window as soon as the
+// status label first changes, that is while the worker is in the middle of its first cycle.
+#include <QApplication>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+class TestDriver : public QObject
+{
+public:
+    TestDriver()
+        : m_logPath(qEnvironmentVariable("PELOX_TEST_DRIVER_LOG"))
+        , m_closeAfterStatus(
+              qEnvironmentVariable("PELOX_TEST_DRIVER_CLOSE") == QLatin1String("after-status"))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(&m_statusPoll, &QTimer::timeout, this, &TestDriver::pollStatus);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow())
+                windowShown(widget);
+        }
+        return false;
+    }
+
+private:
+    void windowShown(QWidget *window)
+    {
+        log(QStringLiteral("shown %1 pos=%2,%3 size=%4x%5 title=%6")
+                .arg(QString::fromLatin1(window->metaObject()->className()))
+                .arg(window->x())
+                .arg(window->y())
+                .arg(window->width())
+                .arg(window->height())
+                .arg(escaped(window->windowTitle())));
+        if (auto *box = qobject_cast<QMessageBox *>(window)) {
+            log(QStringLiteral("message title=%1 text=%2")
+                    .arg(escaped(box->windowTitle()), escaped(box->text())));
+            QPointer<QMessageBox> target(box);
+            QTimer::singleShot(50, this, [this, target] { pressReturn(target); });
+        }
+        if (window->inherits("maindialogBase") && !m_status) {
+            m_mainWindow = window;
+            m_status = window->findChild<QLabel *>(QStringLiteral("lblTime"));
+            if (m_status) {
+                m_lastStatus = m_status->text();
+                m_statusPoll.start(5);
+            }
+        }
+    }
+
+    void pressReturn(QPointer<QMessageBox> box)
+    {
+        if (!box)
+            return;
+        log(QStringLiteral("answered"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
+        if (box)
+            QCoreApplication::sendEvent(box, &release);
+    }
+
+    void pollStatus()
+    {
+        if (!m_status) {
+            m_statusPoll.stop();
+            return;
+        }
+        const QString text = m_status->text();
+        if (text == m_lastStatus)
+            return;
+        m_lastStatus = text;
+        log(QStringLiteral("status %1").arg(escaped(text)));
+        if (m_closeAfterStatus && m_mainWindow) {
+            log(QStringLiteral("closing"));
+            m_statusPoll.stop();
+            m_mainWindow->close();
+        }
+    }
+
+    void log(const QString &line)
+    {
+        if (m_logPath.isEmpty())
+            return;
+        QFile file(m_logPath);
+        if (file.open(QIODevice::Append | QIODevice::Text))
+            file.write(line.toUtf8() + '\n');
+    }
+
+    const QString m_logPath;
+    const bool m_closeAfterStatus;
+    QTimer m_statusPoll;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QLabel> m_status;
+    QString m_lastStatus;
+};
+
+} // namespace
+
+class TestDriverPlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "peloxtestdriver.json")
+
+public:
+    QObject *create(const QString &key, const QString &) override
+    {
+        if (key.compare(QLatin1String("peloxtestdriver"), Qt::CaseInsensitive) != 0)
+            return nullptr;
+        return new TestDriver();
+    }
+};
+
+#include "TestDriverPlugin.moc"
