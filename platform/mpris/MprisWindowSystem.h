@@ -16,6 +16,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 class MprisWindowSystem final : public WindowSystem
 {

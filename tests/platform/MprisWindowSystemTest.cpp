@@ -322,13 +322,12 @@ TEST_F(MprisWindowSystemTest, PlayerThatLeavesIsNoLongerFound)
     EXPECT_EQ(query(ws, w, 0, 104), 0);
     EXPECT_EQ(ws.windowText(w), "");
     EXPECT_EQ(findWinamp(), 0u);
-    TestPlayerProcess &again = startPlayer("leaves");
+    startPlayer("leaves");
     const WindowHandle w2 = findWinamp();
     EXPECT_NE(w2, 0u);
     EXPECT_NE(w2, w) << "a new player is a new window";
     EXPECT_EQ(query(ws, w, 0, 104), 0);
     EXPECT_EQ(query(ws, w2, 0, 104), 1);
-    (void)again;
 }
 
 TEST_F(MprisWindowSystemTest, HungPlayerAnswersZeroWithinTheLimit)
