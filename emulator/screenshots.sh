@@ -1,24 +1,70 @@
 #!/usr/bin/env bash
 # Takes the emulator's screenshots for the README under Xvfb: the window showing a player screen
-# and an analog clock painted by real frames from pelox-emulator-screens.
+# and the analog clock, painted by real frames. When Pelox and the test player are built, Pelox
+# itself paints them (a private session bus, the test player, a PELOX.INI pointing at the
+# emulator's link; the script presses the analog clock key); otherwise pelox-emulator-screens
+# paints sample screens through DisplayUnit.
 #   emulator/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
-bin=${1:?build directory}/bin
-out=${2:-$(cd "$(dirname "$0")/.." && pwd)/docs}
+bin=$(cd "${1:?build directory}" && pwd)/bin
+out=$(mkdir -p "${2:-$(dirname "$0")/../docs}" && cd "${2:-$(dirname "$0")/../docs}" && pwd)
+
+if [ -z "${PELOX_SHOTS_IN_XVFB:-}" ]; then
+    export PELOX_SHOTS_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for_link() {
+    for _ in $(seq 250); do [ -e "$work/link" ] && return 0; sleep 0.02; done
+    echo "screenshots: no link from the emulator" >&2
+    cat "$work/emulator.log" >&2
+    return 1
+}
+
+if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    bus_pid=$(sed -n 2p <<<"$bus")
+    "$bin/pelox-testplayer" --name pelox_shots --log "$work/player.log" 2>"$work/player.err" &
+    pids+=($!)
+    sleep 1
+    # Winamp mode paints the player screen from the start; 0x03000000 asks for the analog clock.
+    "$bin/pelox-emulator" --link "$work/link" --commands "
+        at 5000 grab $out/emulator-player.png
+        at 5200 hold 0x03000000 1
+        at 9000 grab $out/emulator-clock.png
+        at 9200 quit" >"$work/emulator.log" 2>&1 &
+    emulator=$!
+    wait_for_link
+    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_shots\n' "$work/link" >"$work/PELOX.INI"
+    (cd "$work" && exec "$bin/pelox") >"$work/pelox.log" 2>&1 &
+    pids+=($!)
+    wait "$emulator"
+    echo "screenshots by Pelox: $out/emulator-player.png $out/emulator-clock.png"
+    exit 0
+fi
 
 shoot() {
     local screen=$1 file=$2
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$bin/pelox-emulator" --link "$work/link" \
-        --commands "at 1500 grab $file; at 1700 quit" >"$work/log" 2>&1 &
+    rm -f "$work/link"
+    "$bin/pelox-emulator" --link "$work/link" \
+        --commands "at 1500 grab $file; at 1700 quit" >"$work/emulator.log" 2>&1 &
     local pid=$!
-    for _ in $(seq 200); do [ -e "$work/link" ] && break; sleep 0.02; done
+    wait_for_link
     "$bin/pelox-emulator-screens" "$work/link" "$screen"
     wait "$pid"
-    echo "wrote $file"
 }
-
 shoot player "$out/emulator-player.png"
 shoot clock "$out/emulator-clock.png"
+echo "sample screenshots: $out/emulator-player.png $out/emulator-clock.png"

@@ -2,8 +2,8 @@
 // columns per glyph ('#' set, '.' clear, rows separated by blanks; an eighth row is optional and
 // used by the cedilla). Accented capitals and small letters are composed from a base letter and
 // an accent mark (capitals squeezed to five rows to make room above them); the other Latin-1
-// signs are drawn one by one. Fonts 1-3 are derived from the drawn face: bold, tall (eight rows
-// high, for the time of day) and tall bold (for the clock screens).
+// signs are drawn one by one. Fonts 1-3 are derived from the drawn face: bold, tall bold (for
+// the short time of day) and tall (eight rows high, for the clock screens' longer texts).
 #include "Fonts.h"
 
 namespace fonts {
@@ -324,8 +324,8 @@ Glyph glyph(int font, std::uint8_t character)
     static const Style Styles[] = {
         [](Glyph g) { return g; },
         bold,
-        tall,
         tallBold,
+        tall,
     };
     if (font < 0 || font > 3)
         return Glyph {};

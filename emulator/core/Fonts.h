@@ -1,6 +1,6 @@
 // Fonts: the four 6 x 8 dot fonts of the emulated display unit, drawn for this project. Font 0 is
-// the regular face (seven rows high, the eighth row left for line spacing), 1 bold, 2 tall
-// (stretched over all eight rows) and 3 tall bold; all four cover printable ASCII (0x20-0x7E)
+// the regular face (seven rows high, the eighth row left for line spacing), 1 bold, 2 tall bold
+// and 3 tall (stretched over all eight rows); all four cover printable ASCII (0x20-0x7E)
 // and Latin-1 (0xA0-0xFF, the degree sign 0xB0 included). Other byte values draw as a blank cell.
 #pragma once
 
