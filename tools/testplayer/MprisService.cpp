@@ -65,7 +65,7 @@ void CallLog::write(const QString &line)
 namespace {
 QString argumentText(const QVariant &value)
 {
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
         return value.value<QDBusObjectPath>().path();
     if (value.userType() == qMetaTypeId<QDBusVariant>())
         return argumentText(value.value<QDBusVariant>().variant());
