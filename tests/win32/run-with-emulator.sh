@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs one Windows test program with the Linux display unit emulator serving the pseudo-terminal
 # link that Wine maps to COM1. The emulator holds the key 0x02730C00 for one poll; its frame log
-# and final LCD go to the work folder, and the run fails when the emulator could not start.
-#   run-with-emulator.sh EMULATOR LINK WORKDIR COMMAND...
+# and final LCD go to the work folder, and the run fails when the emulator could not start. With
+# an EXPECTED file (else "-"), the frames the emulator received must also match it: per frame its
+# opcode, its first four bytes and its fate, then the log's closing count line.
+#   run-with-emulator.sh EMULATOR LINK WORKDIR EXPECTED COMMAND...
 set -euo pipefail
-emulator=$1 link=$2 work=$3
-shift 3
+emulator=$1 link=$2 work=$3 expected=$4
+shift 4
 mkdir -p "$work" "$(dirname "$link")"
 rm -f "$work/emulator.out"
 # A link left by an earlier run could point at someone else's terminal: wait for a fresh one.
@@ -40,4 +42,13 @@ status=0
 "$@" || status=$?
 stop_emulator
 trap - EXIT
+
+if [ "$status" -eq 0 ] && [ "$expected" != - ]; then
+    awk '/^#[0-9]/ { print $4, $5, $6, $7, $8, $NF } /^frames / { print }' \
+        "$work/emulator.out" >"$work/frames.txt"
+    if ! diff -u "$expected" "$work/frames.txt"; then
+        echo "run-with-emulator: the emulator did not receive the expected frames" >&2
+        status=1
+    fi
+fi
 exit "$status"
