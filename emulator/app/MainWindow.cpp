@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int RefreshMs = 30;
@@ -241,6 +243,14 @@ void MainWindow::keyReleaseEvent(QKeyEvent *event)
     event->accept();
 }
 
+void MainWindow::changeEvent(QEvent *event)
+{
+    // A key held from the keyboard would never see its release once the window loses focus.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        releaseCode();
+    QMainWindow::changeEvent(event);
+}
+
 bool MainWindow::grabTo(const QString &file)
 {
     refresh();
@@ -265,8 +275,10 @@ void MainWindow::refresh()
         m_logged = record.number;
         if (!record.acknowledged)
             m_lastUnacknowledged = record.time;
-        if (m_log->isVisible() || m_options.log)
-            m_log->appendPlainText(QString::fromStdString(frameLogLine(record, m_start)));
+        const std::string line = frameLogLine(record, m_start);
+        m_log->appendPlainText(QString::fromStdString(line));
+        if (m_options.log)
+            std::printf("%s\n", line.c_str());
     }
 
     QString colour = QStringLiteral("#808080");

@@ -8,6 +8,13 @@
 
 namespace {
 
+// Records why an argument was refused; always false, for "return fail(...)".
+bool fail(std::string &why, const std::string &reason)
+{
+    why = reason;
+    return false;
+}
+
 using Setter = std::function<bool(EmulatorOptions &, const std::string &, std::string &)>;
 
 bool number(const std::string &text, long long low, long long high, long long &value)
@@ -28,7 +35,7 @@ Setter chance(double EmulatedUnit::FaultConfig::*field)
 {
     return [field](EmulatorOptions &o, const std::string &v, std::string &why) {
         if (!probability(v, o.faults.*field))
-            return why = "a probability from 0 to 1", false;
+            return fail(why, "a probability from 0 to 1");
         return true;
     };
 }
@@ -71,7 +78,7 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             std::ifstream in(v);
             if (!in)
-                return why = "cannot read " + v, false;
+                return fail(why, "cannot read " + v);
             std::stringstream text;
             text << in.rdbuf();
             o.script += text.str() + "\n";
@@ -81,21 +88,21 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 1, 64, n))
-                return why = "a scale from 1 to 64", false;
+                return fail(why, "a scale from 1 to 64");
             o.scale = static_cast<int>(n);
             return true;
         } },
     { "--exit-after", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             if (!number(v, 0, 1LL << 40, o.exitAfterMs))
-                return why = "milliseconds", false;
+                return fail(why, "milliseconds");
             return true;
         } },
     { "--seed", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 1LL << 62, n))
-                return why = "a seed number", false;
+                return fail(why, "a seed number");
             o.faults.seed = static_cast<std::uint64_t>(n);
             return true;
         } },
@@ -103,7 +110,7 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 60000, n))
-                return why = "milliseconds", false;
+                return fail(why, "milliseconds");
             o.faults.lateDelay = std::chrono::milliseconds(n);
             return true;
         } },
@@ -167,7 +174,8 @@ const char *usageText()
            "  --commands TEXT     timed steps given on the command line\n"
            "  --png FILE          save the LCD as PNG at exit (--scale N: N x N pixels a dot)\n"
            "  --ascii FILE        save the LCD as ASCII art at exit ('#' set, '.' clear)\n"
-           "  --log               print the frame log (headless: at exit and on 'log' steps)\n"
+           "  --log               print the frame log (headless: at exit and on 'log' steps;\n"
+           "                      window: each frame as it comes)\n"
            "  --exit-after MS     exit after MS milliseconds (also on SIGTERM, SIGINT, 'quit')\n"
            "  --seed N --lost P --late P --wrong P --lost-bytes P --late-delay MS\n"
            "                      fault injection: probabilities 0-1, replayable from the seed\n"

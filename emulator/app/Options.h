@@ -8,7 +8,8 @@
 //                  [--late-delay MS]
 //
 // The link defaults to $XDG_RUNTIME_DIR/pelox-emulator.link, or /tmp/pelox-emulator.link when
-// that variable is unset. --png, --ascii and --log act at exit; the script (Script.h) can dump
+// that variable is unset. --png and --ascii act at exit; --log prints the frame log (headless:
+// at exit and on 'log' steps; window: each frame as it comes). The script (Script.h) can dump
 // at chosen times too. The fault options take probabilities from 0 to 1.
 #pragma once
 

@@ -11,6 +11,13 @@
 
 namespace {
 
+// Records why an argument was refused; always false, for "return fail(...)".
+bool fail(std::string &why, const std::string &reason)
+{
+    why = reason;
+    return false;
+}
+
 // Argument pattern letters: c code, n integer, x sensor 0-7, d degrees, p probability, f file,
 // o on/off, s optional integer (scale).
 struct ActionRow
@@ -59,32 +66,32 @@ bool takeArgument(
     switch (kind) {
     case 'c':
         if (!toInteger(word, n) || n < 0 || n > 0xFFFFFFFFLL)
-            return why = "key code expected, got \"" + word + "\"", false;
+            return fail(why, "key code expected, got \"" + word + "\"");
         step.code = static_cast<std::uint32_t>(n);
         return true;
     case 'n':
     case 's':
         if (!toInteger(word, n) || n < 0)
-            return why = "number expected, got \"" + word + "\"", false;
+            return fail(why, "number expected, got \"" + word + "\"");
         step.count = n;
         return true;
     case 'x':
         if (!toInteger(word, n) || n < 0 || n >= EmulatedUnit::SensorCount)
-            return why = "sensor 0-7 expected, got \"" + word + "\"", false;
+            return fail(why, "sensor 0-7 expected, got \"" + word + "\"");
         step.count = n;
         return true;
     case 'd':
         if (!toInteger(word, n) || n < -128 || n > 127)
-            return why = "degrees -128 to 127 expected, got \"" + word + "\"", false;
+            return fail(why, "degrees -128 to 127 expected, got \"" + word + "\"");
         step.degrees = static_cast<int>(n);
         return true;
     case 'p':
         if (!toProbability(word, step.probabilities[probability++]))
-            return why = "probability 0-1 expected, got \"" + word + "\"", false;
+            return fail(why, "probability 0-1 expected, got \"" + word + "\"");
         return true;
     case 'o':
         if (word != "on" && word != "off")
-            return why = "on or off expected, got \"" + word + "\"", false;
+            return fail(why, "on or off expected, got \"" + word + "\"");
         step.count = word == "on" ? 1 : 0;
         return true;
     case 'f':
@@ -97,11 +104,11 @@ bool takeArgument(
 bool parseStep(const std::vector<std::string> &words, ScriptStep &step, std::string &why)
 {
     if (words.size() < 3 || words[0] != "at" || !toInteger(words[1], step.at) || step.at < 0)
-        return why = "expected \"at MS ACTION ...\"", false;
+        return fail(why, "expected \"at MS ACTION ...\"");
     const auto row = std::find_if(std::begin(Actions), std::end(Actions),
         [&](const ActionRow &r) { return words[2] == r.name; });
     if (row == std::end(Actions))
-        return why = "unknown action \"" + words[2] + "\"", false;
+        return fail(why, "unknown action \"" + words[2] + "\"");
     step.action = row->action;
     if (step.action == ScriptStep::Action::Png)
         step.count = 1; // scale
@@ -109,9 +116,9 @@ bool parseStep(const std::vector<std::string> &words, ScriptStep &step, std::str
     const std::size_t given = words.size() - 3;
     const std::size_t optional = std::count(pattern.begin(), pattern.end(), 's');
     if (given > pattern.size() || given < pattern.size() - optional)
-        return why = std::string("\"") + row->name + "\" takes " + std::to_string(pattern.size())
-                   + " arguments",
-               false;
+        return fail(why,
+            std::string("\"") + row->name + "\" takes " + std::to_string(pattern.size() - optional)
+                + " to " + std::to_string(pattern.size()) + " arguments");
     int probability = 0;
     for (std::size_t i = 0; i < given; ++i) {
         if (!takeArgument(pattern[i], words[3 + i], step, probability, why))
