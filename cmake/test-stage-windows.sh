@@ -7,11 +7,12 @@
 # wine/wineserver.log; every Wine process of the prefix is ended at the end.
 #   PELOX_BUILD_DIR        the native build (default build/); its bin/pelox-emulator is the peer
 #   PELOX_WIN64_BUILD_DIR  the cross build (default <native build>/win64)
+#   PELOX_JOBS             parallel jobs for the build and ctest (default: every core)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 native=${PELOX_BUILD_DIR:-$top/build}
 cross=${PELOX_WIN64_BUILD_DIR:-$native/win64}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELOX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$(date +%s)
 
 say() { echo "test-stage-windows: $*"; }
