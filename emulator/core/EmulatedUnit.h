@@ -38,7 +38,7 @@ public:
     static constexpr std::uint32_t NoKey = 0xFFFFFFFFu;
     static constexpr int SensorCount = 8;
     // A partial frame older than this is dropped, so a stray 0x01 cannot swallow what follows.
-    static constexpr std::chrono::milliseconds FrameGapTimeout { 60 };
+    static constexpr std::chrono::milliseconds FrameGapTimeout { 100 };
     // The log keeps at most this many entries, dropping the oldest.
     static constexpr std::size_t MaxLogEntries = 20000;
 

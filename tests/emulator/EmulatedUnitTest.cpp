@@ -179,7 +179,7 @@ TEST(EmulatedUnitTest, StalePartialFrameIsGivenUpAndSearchedAgain)
         // A stray start byte and a big length byte would swallow the frame that follows later.
         EmulatedUnit unit;
         EXPECT_TRUE(feed(unit, { 0x01, 0x50 }, t0).empty());
-        EXPECT_EQ(feed(unit, frame('C'), t0 + milliseconds(100)), text("48\r"));
+        EXPECT_EQ(feed(unit, frame('C'), t0 + milliseconds(150)), text("48\r"));
         EXPECT_EQ(unit.strayByteCount(), 2u);
     }
     {
@@ -187,8 +187,8 @@ TEST(EmulatedUnitTest, StalePartialFrameIsGivenUpAndSearchedAgain)
         EmulatedUnit unit;
         EXPECT_TRUE(feed(unit, cat({ 0x01, 0x50 }, frame('C')), t0).empty());
         EXPECT_TRUE(unit.hasPartialFrame());
-        EXPECT_TRUE(flatten(unit.tick(t0 + milliseconds(10))).empty());
-        EXPECT_EQ(flatten(unit.tick(t0 + milliseconds(100))), text("48\r"));
+        EXPECT_TRUE(flatten(unit.tick(t0 + milliseconds(50))).empty());
+        EXPECT_EQ(flatten(unit.tick(t0 + milliseconds(150))), text("48\r"));
         EXPECT_FALSE(unit.hasPartialFrame());
     }
 }
