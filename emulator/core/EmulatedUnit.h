@@ -37,13 +37,15 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::uint32_t NoKey = 0xFFFFFFFFu;
     static constexpr int SensorCount = 8;
-    // A partial frame older than this is dropped, so a stray 0x01 cannot swallow what follows.
+    // A partial frame quiet for longer than this is given up (its start byte counts as stray and
+    // the bytes after it are searched again), so a stray 0x01 cannot swallow what follows.
     static constexpr std::chrono::milliseconds FrameGapTimeout { 100 };
     // The log keeps at most this many entries, dropping the oldest.
     static constexpr std::size_t MaxLogEntries = 20000;
 
-    // Bytes to put on the line, delay after the frame that caused them. The link sends the
-    // chunks in order and never before their delay has passed.
+    // Bytes to put on the line, delay after the frame that caused them. The link sends each
+    // chunk once its delay has passed (a late one does not hold back the answers to later
+    // frames); chunks due at the same time keep their order.
     struct ReplyChunk
     {
         std::vector<std::uint8_t> bytes;
