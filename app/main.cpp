@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QStyleFactory>
 
+#include <atomic>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,12 +26,26 @@ QString windowCaption()
         + QStringLiteral("Pelox, télécommande et afficheur");
 }
 
+// Set by the worker's own thread as it finishes. QThread::wait already orders the worker's last
+// accesses before main's return; reading this flag afterwards makes that order visible to tools
+// that do not see inside Qt (ThreadSanitizer with Debian's Qt).
+std::atomic<bool> workerFinished { false };
+
+void watchWorker(RemoteThread *worker)
+{
+    QObject::connect(
+        worker, &QThread::finished, worker,
+        [] { workerFinished.store(true, std::memory_order_release); }, Qt::DirectConnection);
+}
+
 // Returns once the worker has ended; if it does not end in time, ends the process without
 // running the static destructors that the worker's cycle could still depend on.
 void finishWorker(RemoteThread *worker, int result)
 {
-    if (!worker || worker->wait(QDeadlineTimer(WorkerFinishLimitMs)))
+    if (worker->wait(QDeadlineTimer(WorkerFinishLimitMs))) {
+        (void)workerFinished.load(std::memory_order_acquire);
         return;
+    }
     std::fflush(nullptr);
     std::quick_exit(result);
 }
@@ -44,12 +60,13 @@ int main(int argc, char **argv)
     RemoteThread *worker = nullptr;
     {
         maindialogImpl window;
+        worker = window.worker();
+        watchWorker(worker);
         window.setWindowTitle(windowCaption());
         window.resize(400, 300);
         window.move(10, 10);
         window.show();
         result = app.exec();
-        worker = window.worker();
     }
     finishWorker(worker, result);
     return result;

@@ -9,6 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The window's worker, port and controller live until the process ends, on purpose; under
+// AddressSanitizer that is no leak to report. (Read by AddressSanitizer only; unused otherwise.)
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+// Qt comes uninstrumented; see tsan.supp. (Read by ThreadSanitizer only; unused otherwise.)
+extern "C" const char *__tsan_default_options()
+{
+    return "suppressions=" PELOX_TSAN_SUPPRESSIONS;
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

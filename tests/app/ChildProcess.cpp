@@ -104,6 +104,12 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
         busAddress.isEmpty()
             ? QStringLiteral("unix:path=") + QDir(workDir).filePath(QStringLiteral("no-bus"))
             : busAddress);
+    // A fatal message ends pelox with exit() from inside its window's constructor, and the
+    // window's worker, port and controller live until the process ends: in a sanitizer build
+    // neither is a leak worth failing the exit status for.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(
+        QStringLiteral("TSAN_OPTIONS"), QStringLiteral("suppressions=" PELOX_TSAN_SUPPRESSIONS));
     env.insert(extra);
 
     QProcess pelox;

@@ -64,6 +64,9 @@ protected:
         if (worker) {
             EXPECT_TRUE(worker->wait(CycleTimeoutMs));
         }
+        // The worker used the fake under its lock; taking that lock once more orders its last
+        // use before the fake's destruction for tools that do not see inside QThread::wait.
+        m_windows.searches();
         QDir::setCurrent(m_previousDir);
     }
 
