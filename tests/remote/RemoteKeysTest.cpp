@@ -103,6 +103,28 @@ TEST(RemoteKeys, HeldVolumeUpStepsEveryCycleWithoutWaiting)
     EXPECT_NE(findFrom(d, "b255,3,99", v143), std::string::npos);
 }
 
+TEST(RemoteKeys, MuteInTheWinampModeShowsVolumeZeroThenTheKeptVolume)
+{
+    Started s;
+    LoopRig &rig = s.rig;
+    ASSERT_TRUE(rig.waitForPolls(1));
+    rig.windows.clearMessages();
+    const std::size_t mute = rig.pressOnce(0x02004C00);
+    ASSERT_NE(mute, std::string::npos);
+    const std::size_t unmute = rig.pressOnce(0x02004C00);
+    ASSERT_NE(unmute, std::string::npos);
+    rig.stopAndWait();
+
+    const auto d = rig.described();
+    EXPECT_NE(findFrom(d, "b0,3,99", mute), std::string::npos);
+    EXPECT_EQ(findFrom(d, "b127,3,99", mute), findFrom(d, "b127,3,99", unmute));
+    std::vector<std::uintptr_t> volumes;
+    for (const auto &m : rig.windows.messagesTo(s.winamp))
+        if (m.message == WM_USER_MESSAGE && m.lParam == 122)
+            volumes.push_back(m.wParam);
+    EXPECT_EQ(volumes, (std::vector<std::uintptr_t> { 0, 127 }));
+}
+
 TEST(RemoteKeys, PanelNextIsConfirmedWithYAndTheRemoteNextIsNot)
 {
     Started s;
