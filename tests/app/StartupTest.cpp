@@ -8,6 +8,7 @@
 #include "SerialPort.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +137,38 @@ TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
     EXPECT_EQ(frames[0].opcode, 'C');
     for (const char *bad :
         { "QThread: Destroyed", "Sanitizer", "runtime error", "maindialogBase::" })
+        EXPECT_FALSE(run.standardError.contains(QLatin1String(bad)))
+            << run.standardError.toStdString();
+}
+
+// With a unit that never answers, the worker's cycle (every exchange tried to the end) lasts far
+// longer than the process waits for it: the process still ends promptly, cleanly, with status 0.
+TEST_F(Startup, ClosingWhileTheWorkerIsHeldUpBySilentUnitStillEndsPromptly)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    StandInPlayer player(bus.address(), path("player.log"));
+    ASSERT_TRUE(player.ready());
+    EmulatedUnit unit;
+    unit.setSilent(true);
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    QElapsedTimer clock;
+    clock.start();
+    const PeloxRun run = runPelox(m_dir.path(), bus.address(), extra, 60000);
+    const qint64 elapsedMs = clock.elapsed();
+    ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.driverLog.last(), "closing");
+    // Start-up's clearing alone tries 7 times; the cycle behind the close tries some 60 exchanges
+    // of at least 110 ms each. Waiting that out would take well over 15 s.
+    EXPECT_LT(elapsedMs, 15000);
+    for (const char *bad : { "QThread: Destroyed", "Sanitizer", "runtime error", "pure virtual" })
         EXPECT_FALSE(run.standardError.contains(QLatin1String(bad)))
             << run.standardError.toStdString();
 }
