@@ -47,7 +47,7 @@ void finishWorker(RemoteThread *worker, int result)
         return;
     }
     std::fflush(nullptr);
-    std::quick_exit(result);
+    std::_Exit(result);
 }
 } // namespace
 
