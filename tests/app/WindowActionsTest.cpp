@@ -106,10 +106,13 @@ TEST_F(WindowActions, StartUpClearsTheLcdOnceAndLeavesWinampsVolumeAlone)
 {
     MessageCapture capture;
     createWindow();
-    // Only attachPort's clearing has reached the unit; the first cycle comes one period later.
+    // attachPort's clearing is the first frame; the first cycle comes one period (400 ms) later.
     const auto frames = m_unit.frames();
-    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].opcode, 'C');
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].time - frames[0].time, std::chrono::milliseconds(300))
+            << "frame " << i << " '" << frames[i].opcode << "'";
     EXPECT_EQ(m_window->Slider2->value(), 127);
     EXPECT_EQ(m_window->LCDNumber4->intValue(), 0);
     for (const auto &m : m_windows.messages())
