@@ -44,7 +44,10 @@ stop_emulator
 trap - EXIT
 
 if [ "$status" -eq 0 ] && [ "$expected" != - ]; then
-    awk '/^#[0-9]/ { print $4, $5, $6, $7, $8, $NF } /^frames / { print }' \
+    # The stray-byte count is left out: a raw write still queued when the next exchange purges
+    # is dropped there (as PurgeComm does on Windows), so how much of it the unit sees varies.
+    awk '/^#[0-9]/ { print $4, $5, $6, $7, $8, $NF }
+         /^frames / { sub(/ stray bytes [0-9]+,/, ""); print }' \
         "$work/emulator.out" >"$work/frames.txt"
     if ! diff -u "$expected" "$work/frames.txt"; then
         echo "run-with-emulator: the emulator did not receive the expected frames" >&2
