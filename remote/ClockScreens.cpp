@@ -4,28 +4,20 @@
 #include "RemoteThread.h"
 
 #include "ClockHands.h"
+#include "LcdText.h"
 
 #include <QDateTime>
 
-#include <cstdio>
 #include <string>
 
 namespace {
-constexpr int Attempts = 7;
 constexpr int TextFont = 3;
-
-template<typename... Args> std::string format(const char *pattern, Args... args)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 // 0xB0 is the degree sign in the unit's Latin-1 font.
 std::string analogTemperatureText(int celsius)
 {
-    return format(" %+2.2d\xB0"
-                  "C ",
+    return lcdText(" %+2.2d\xB0"
+                   "C ",
         celsius);
 }
 } // namespace
@@ -36,16 +28,17 @@ void RemoteThread::analogClockScreen()
     const int h = now.time().hour();
     const int m = now.time().minute();
     const int s = now.time().second();
-    m_display->putText(format(" %2.1d:%2.2d.%2.2d  ", h, m, s).c_str(), TextFont, 0, 0, Attempts);
+    m_display->putText(
+        lcdText(" %2.1d:%2.2d.%2.2d  ", h, m, s).c_str(), TextFont, 0, 0, LcdAttempts);
     const QDate date = now.date();
-    m_display->putText(format("%2.1d/%2.2d/%d ", date.day(), date.month(), date.year()).c_str(),
-        TextFont, 1, 0, Attempts);
-    m_display->drawCircle(ClockCentreRow, ClockCentreColumn, ClockRadius, Attempts);
+    m_display->putText(lcdText("%2.1d/%2.2d/%d ", date.day(), date.month(), date.year()).c_str(),
+        TextFont, 1, 0, LcdAttempts);
+    m_display->drawCircle(ClockCentreRow, ClockCentreColumn, ClockRadius, LcdAttempts);
 
     const auto drawHand = [this](double angle, int length, int colour) {
         const HandTip tip = handTip(angle, length);
         m_display->drawLine(
-            ClockCentreRow, ClockCentreColumn, tip.row, tip.column, colour, Attempts);
+            ClockCentreRow, ClockCentreColumn, tip.row, tip.column, colour, LcdAttempts);
     };
     // The old hour hand is erased where it was drawn in the last call before the hour changed.
     if (h != m_shownHour) {
@@ -65,9 +58,9 @@ void RemoteThread::analogClockScreen()
     drawHand(secondHandAngle(s), SecondHandLength, 1);
 
     std::int8_t celsius = 0;
-    if (!m_display->readTemperature(celsius, 0, Attempts))
+    if (!m_display->readTemperature(celsius, 0, LcdAttempts))
         celsius = 0;
-    m_display->putText(analogTemperatureText(celsius).c_str(), TextFont, 3, 0, Attempts);
+    m_display->putText(analogTemperatureText(celsius).c_str(), TextFont, 3, 0, LcdAttempts);
 }
 
 void RemoteThread::digitalClockScreen()
@@ -76,11 +69,11 @@ void RemoteThread::digitalClockScreen()
     const int s = now.second();
     if (s == m_shownSecond)
         return;
-    m_display->putText(format(" %2.1d:%2.2d.%2.2d ", now.hour(), now.minute(), s).c_str(), TextFont,
-        0, 41, Attempts);
+    m_display->putText(lcdText(" %2.1d:%2.2d.%2.2d ", now.hour(), now.minute(), s).c_str(),
+        TextFont, 0, 41, LcdAttempts);
     std::int8_t celsius = 0;
-    if (!m_display->readTemperature(celsius, 0, Attempts))
+    if (!m_display->readTemperature(celsius, 0, LcdAttempts))
         celsius = 0;
-    m_display->putText(format(" %+2.2d ", int(celsius)).c_str(), TextFont, 2, 60, Attempts);
+    m_display->putText(lcdText(" %+2.2d ", int(celsius)).c_str(), TextFont, 2, 60, LcdAttempts);
     m_shownSecond = s;
 }

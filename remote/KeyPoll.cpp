@@ -4,11 +4,11 @@
 #include "RemoteThread.h"
 
 #include "KeyMap.h"
+#include "LcdText.h"
 #include "MediaPlayerControl.h"
 #include "TvViewerControl.h"
 
 namespace {
-constexpr int KeyReadAttempts = 7;
 constexpr int SilenceReadAttempts = 15;
 constexpr int SilentPollsNeeded = 11;
 constexpr unsigned long SilentPollPauseMs = 10;
@@ -18,7 +18,7 @@ std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
 {
     requestedMode = NoMode;
     std::uint32_t key = DisplayUnit::NoKey;
-    if (!m_display->readKey(key, KeyReadAttempts))
+    if (!m_display->readKey(key, LcdAttempts))
         key = DisplayUnit::NoKey;
 
     MediaPlayerControl mediaPlayer(*m_windowSystem);
@@ -29,13 +29,13 @@ std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
         const KeyCell &cell = keyCellFor(*row, currentMode);
         performKey(cell.action, row->requestedMode, requestedMode, mediaPlayer, tv);
         if (cell.label)
-            m_display->putText(cell.label, LabelFont, LabelRow, LabelColumn, 7);
+            m_display->putText(cell.label, LabelFont, LabelRow, LabelColumn, LcdAttempts);
     }
     if (key == DisplayUnit::NoKey || !row || row->repeating)
         return key;
 
     if (confirmedWithY(key))
-        m_display->commandY(7);
+        m_display->commandY(LcdAttempts);
     waitForSilence();
     return key;
 }
@@ -54,15 +54,15 @@ void RemoteThread::performKey(KeyAction action, Mode keyMode, Mode &requestedMod
         return;
     case KeyAction::LevelToggle:
         m_level = levelToggled(m_level);
-        m_display->setLevel(m_level, 7);
+        m_display->setLevel(m_level, LcdAttempts);
         return;
     case KeyAction::LevelUp:
         m_level = levelRaised(m_level);
-        m_display->setLevel(m_level, 7);
+        m_display->setLevel(m_level, LcdAttempts);
         return;
     case KeyAction::LevelDown:
         m_level = levelLowered(m_level);
-        m_display->setLevel(m_level, 7);
+        m_display->setLevel(m_level, LcdAttempts);
         return;
     case KeyAction::WinampPlayPause:
         return m_winamp.playPause();

@@ -3,23 +3,15 @@
 // the other cycles the short forms overwrite just the position and the bit rate.
 #include "PlayerScreen.h"
 
+#include "LcdText.h"
 #include "RemoteThread.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 constexpr int TitleAttempts = 10;
-constexpr int Attempts = 7;
-
-template<typename... Args> std::string format(const char *pattern, Args... args)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 bool outside(int value, int low, int high)
 {
@@ -60,22 +52,22 @@ std::int32_t playerProgress(const PlayerTimes &t)
 std::string playerTimeLine(const PlayerTimes &t, bool trackChanged)
 {
     if (trackChanged)
-        return format("%2.1d:%2.2d/%2.1d:%2.2d", t.positionMinutes, t.positionSeconds,
+        return lcdText("%2.1d:%2.2d/%2.1d:%2.2d", t.positionMinutes, t.positionSeconds,
             t.lengthMinutes, t.lengthSeconds);
-    return format("%2.1d:%2.2d", t.positionMinutes, t.positionSeconds);
+    return lcdText("%2.1d:%2.2d", t.positionMinutes, t.positionSeconds);
 }
 
 std::string playerStreamLine(
     std::int32_t bitRate, std::int32_t sampleRate, std::int32_t channels, bool trackChanged)
 {
     if (trackChanged)
-        return format("%3.2dKBPS %2.2dKHz %s", bitRate, sampleRate, channels == 2 ? "ST" : "Mo");
-    return format("%3.2d", bitRate);
+        return lcdText("%3.2dKBPS %2.2dKHz %s", bitRate, sampleRate, channels == 2 ? "ST" : "Mo");
+    return lcdText("%3.2d", bitRate);
 }
 
 std::string timeOfDayText(int hour, int minute)
 {
-    return format("%2.1d:%2.2d", hour, minute);
+    return lcdText("%2.1d:%2.2d", hour, minute);
 }
 
 void RemoteThread::playerScreen()
@@ -97,13 +89,13 @@ void RemoteThread::playerScreen()
     times = validPlayerTimes(times, status);
 
     const bool timeLineShown
-        = m_display->putText(playerTimeLine(times, trackChanged).c_str(), 0, 2, 0, Attempts);
+        = m_display->putText(playerTimeLine(times, trackChanged).c_str(), 0, 2, 0, LcdAttempts);
     // Only the low 8 bits of the progress value travel.
-    m_display->showProgress(playerProgress(times) & 0xFF, 2, 70, Attempts);
+    m_display->showProgress(playerProgress(times) & 0xFF, 2, 70, LcdAttempts);
 
     const QTime now = localNow().time();
-    m_display->putText(timeOfDayText(now.hour(), now.minute()).c_str(), 2, 2, 92, Attempts);
-    m_display->showVolume(m_winamp.muted ? 0 : m_winamp.volume, 3, 99, Attempts);
+    m_display->putText(timeOfDayText(now.hour(), now.minute()).c_str(), 2, 2, 92, LcdAttempts);
+    m_display->showVolume(m_winamp.muted ? 0 : m_winamp.volume, 3, 99, LcdAttempts);
 
     std::string stream;
     if (trackChanged) {
@@ -114,7 +106,7 @@ void RemoteThread::playerScreen()
     } else {
         stream = playerStreamLine(m_winamp.bitRate(), 0, 0, false);
     }
-    m_display->putText(stream.c_str(), 0, 3, 0, Attempts);
+    m_display->putText(stream.c_str(), 0, 3, 0, LcdAttempts);
 
     // A track change whose time line was lost is painted in full again next time.
     if (trackChanged && timeLineShown)

@@ -4,6 +4,7 @@
 // Winamp screen after one cycle.
 #include "RemoteThread.h"
 
+#include "LcdText.h"
 #include "LocalClock.h"
 #include "MediaPlayerControl.h"
 #include "Pictures.h"
@@ -11,7 +12,6 @@
 #include "WindowSystem.h"
 
 namespace {
-constexpr int Attempts = 7;
 constexpr int DefaultPeriodMs = 200;
 constexpr int DigitalClockBValue = 39;
 constexpr const char *ProgramMissing = "Err. ";
@@ -128,11 +128,11 @@ void RemoteThread::runCycle(LoopState &state)
     refreshStatus(state.lastKey);
 
     if (state.currentMode != state.previousMode) {
-        m_display->clearScreen(Attempts);
+        m_display->clearScreen(LcdAttempts);
         state.previousMode = state.currentMode;
         m_shownTrack = -1;
-        m_display->commandY(Attempts);
-        m_display->setLevel(m_level, Attempts);
+        m_display->commandY(LcdAttempts);
+        m_display->setLevel(m_level, LcdAttempts);
         state.entryPending = true;
     }
 
@@ -146,11 +146,11 @@ void RemoteThread::paintMode(LoopState &state)
 {
     const auto pictureMode = [&](const std::uint8_t *picture, bool programFound) {
         if (state.entryPending) {
-            m_display->putPicture(picture, Attempts);
+            m_display->putPicture(picture, LcdAttempts);
             state.entryPending = false;
         }
         if (!programFound)
-            m_display->putText(ProgramMissing, 1, 3, 30, Attempts);
+            m_display->putText(ProgramMissing, 1, 3, 30, LcdAttempts);
     };
 
     switch (state.currentMode) {
@@ -163,14 +163,14 @@ void RemoteThread::paintMode(LoopState &state)
     case ModeWinamp:
         playerScreen();
         if (!m_winamp.isFound())
-            m_display->putText(WinampMissing, 1, 0, 0, Attempts);
+            m_display->putText(WinampMissing, 1, 0, 0, LcdAttempts);
         break;
     case ModeAnalogClock:
         analogClockScreen();
         break;
     case ModeDigitalClock:
         if (state.entryPending) {
-            m_display->commandB(DigitalClockBValue, Attempts);
+            m_display->commandB(DigitalClockBValue, LcdAttempts);
             state.entryPending = false;
         }
         digitalClockScreen();

@@ -26,7 +26,6 @@ void RemoteThread::refreshStatus(std::uint32_t lastKey)
     char text[64] = {};
     m_winamp.positionText(text);
     figures.positionText = QString::fromLatin1(text);
-    text[0] = '\0';
     m_winamp.lengthText(text);
     figures.lengthText = QString::fromLatin1(text);
     m_winamp.trackAndStatus(&figures.trackNumber, &figures.status);

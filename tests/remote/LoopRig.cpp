@@ -216,3 +216,11 @@ std::size_t countOf(const std::vector<std::string> &list, const std::string &wha
 {
     return static_cast<std::size_t>(std::count(list.begin(), list.end(), what));
 }
+
+std::vector<std::string> slice(
+    const std::vector<std::string> &list, std::size_t from, std::size_t count)
+{
+    if (from >= list.size())
+        return {};
+    return { list.begin() + from, list.begin() + std::min(list.size(), from + count) };
+}

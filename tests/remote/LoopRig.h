@@ -122,3 +122,6 @@ public:
 std::size_t findFrom(
     const std::vector<std::string> &list, const std::string &what, std::size_t from = 0);
 std::size_t countOf(const std::vector<std::string> &list, const std::string &what);
+// Up to count entries from index from on; empty when from lies past the end.
+std::vector<std::string> slice(
+    const std::vector<std::string> &list, std::size_t from, std::size_t count);

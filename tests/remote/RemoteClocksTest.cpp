@@ -31,14 +31,6 @@ std::string secondHand(int s, int colour)
     return line(handTip(secondHandAngle(s), SecondHandLength), colour);
 }
 
-std::vector<std::string> slice(
-    const std::vector<std::string> &list, std::size_t from, std::size_t count)
-{
-    if (from >= list.size())
-        return {};
-    return { list.begin() + from, list.begin() + std::min(list.size(), from + count) };
-}
-
 // Starts the loop with the clock at start, enters mode with its key and waits for the first
 // painting that shows firstText.
 void enterMode(

@@ -11,14 +11,6 @@ namespace {
 
 const std::string Title = "T0,0,0|Artist - Title" + std::string(26, ' ');
 
-std::vector<std::string> slice(
-    const std::vector<std::string> &list, std::size_t from, std::size_t count)
-{
-    if (from >= list.size())
-        return {};
-    return { list.begin() + from, list.begin() + std::min(list.size(), from + count) };
-}
-
 TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
 {
     LoopRig rig;
