@@ -254,6 +254,35 @@ TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
     EXPECT_TRUE(rig.log.statuses().isEmpty());
 }
 
+TEST(RemoteLoop, StopDuringTheWaitForSilenceEndsAfterTheRestOfTheCycle)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start(150); // long enough that the stop lands inside the cycle of the key
+    ASSERT_TRUE(rig.waitForPolls(2));
+    const std::size_t from = rig.frames().size();
+    rig.unit.holdKey(0x02730C00, 40);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.keyFrame(0x02730C00, from) != std::string::npos; }));
+    rig.thread->stop();
+    ASSERT_TRUE(rig.thread->wait(QDeadlineTimer(10000)));
+
+    const auto frames = rig.frames();
+    std::size_t i = rig.keyFrame(0x02730C00, from);
+    int held = 0;
+    for (; i < frames.size() && LoopRig::reportedKey(frames[i]) == 0x02730C00u; ++i)
+        ++held;
+    EXPECT_EQ(held, 40);
+    int empty = 0;
+    for (; i < frames.size() && frames[i].opcode == 'i'; ++i)
+        ++empty;
+    EXPECT_EQ(empty, 11);
+    // The cycle is painted to its end, and no other cycle begins.
+    EXPECT_EQ(rig.described(i),
+        (std::vector<std::string> {
+            "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0|128" }));
+}
+
 TEST(RemoteLoop, PeriodZeroBecomesTwoHundredMilliseconds)
 {
     LoopRig rig;
