@@ -2,8 +2,10 @@
 // columns per glyph ('#' set, '.' clear, rows separated by blanks; an eighth row is optional and
 // used by the cedilla). Accented capitals and small letters are composed from a base letter and
 // an accent mark (capitals squeezed to five rows to make room above them); the other Latin-1
-// signs are drawn one by one. Fonts 1-3 are derived from the drawn face: bold, tall bold (for
-// the short time of day) and tall (eight rows high, for the clock screens' longer texts).
+// signs are drawn one by one. The bold face is derived from the drawn one. Every font keeps the
+// eighth row blank for line spacing, because the screens stack texts on adjacent text rows (the
+// clock's time over its date, the time of day over the stream line); so font 2 is the bold face
+// and font 3 the regular one.
 #include "Fonts.h"
 
 namespace fonts {
@@ -295,6 +297,11 @@ Glyph regular(std::uint8_t code)
     return regularTable()[code];
 }
 
+Glyph plain(Glyph g)
+{
+    return g;
+}
+
 Glyph bold(Glyph g)
 {
     for (std::uint8_t &row : g)
@@ -302,31 +309,12 @@ Glyph bold(Glyph g)
     return g;
 }
 
-// Stretches the seven rows of a glyph over the whole cell by doubling its middle row; a glyph
-// that uses the eighth row (the cedilla) keeps its shape.
-Glyph tall(Glyph g)
-{
-    if (g[7] != 0)
-        return g;
-    return Glyph { g[0], g[1], g[2], g[3], g[3], g[4], g[5], g[6] };
-}
-
-Glyph tallBold(Glyph g)
-{
-    return bold(tall(g));
-}
-
 } // namespace
 
 Glyph glyph(int font, std::uint8_t character)
 {
     using Style = Glyph (*)(Glyph);
-    static const Style Styles[] = {
-        [](Glyph g) { return g; },
-        bold,
-        tallBold,
-        tall,
-    };
+    static const Style Styles[] = { plain, bold, bold, plain };
     if (font < 0 || font > 3)
         return Glyph {};
     return Styles[font](regular(character));

@@ -275,6 +275,26 @@ TEST(EmulatedUnitTest, EveryFontDrawsEveryPrintableAndLatin1Character)
     EXPECT_EQ(degree[5] | degree[6] | degree[7], 0);
 }
 
+// The screens stack texts on adjacent text rows (the clock's time in font 3 over its date, the
+// time of day in font 2 over the stream line), so every font leaves its cell's last row blank.
+TEST(EmulatedUnitTest, EveryFontKeepsARowOfLineSpacing)
+{
+    const std::set<int> reachingBelow = { 0xB8, 0xC7, 0xE7 }; // the cedilla and its letters
+    for (int font = 0; font < 4; ++font) {
+        for (int c = 0; c < 256; ++c) {
+            const fonts::Glyph g = fonts::glyph(font, static_cast<std::uint8_t>(c));
+            EXPECT_EQ(g[7] != 0, reachingBelow.count(c) == 1)
+                << "font " << font << " code 0x" << std::hex << c;
+        }
+    }
+    EmulatedUnit unit;
+    feed(unit, textFrame(3, 0, 0, " 10:08.30  "));
+    feed(unit, textFrame(3, 1, 0, " 5/03/2026 "));
+    EXPECT_EQ(setDots(unit, 0, 7, 122, 1), 0);
+    EXPECT_GT(setDots(unit, 0, 0, 122, 7), 0);
+    EXPECT_GT(setDots(unit, 0, 8, 122, 7), 0);
+}
+
 TEST(EmulatedUnitTest, IndicatorsStayInTheirColumnsAndGrowWithTheValue)
 {
     struct Row
