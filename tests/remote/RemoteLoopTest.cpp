@@ -183,44 +183,62 @@ TEST(RemoteLoop, DigitKeyGivesOneBlankCycleThenTheWinampScreenInFull)
     EXPECT_EQ(findFrom(d, "c15,106,15", clear), std::string::npos);
 }
 
-TEST(RemoteLoop, TvModeShowsItsPictureOnceAndTheErrorWhileTheViewerIsAbsent)
+// Each picture mode sends its own picture once on entry and then writes "Err. " in every cycle
+// while its own program is missing; the other program runs, so a mix-up of the two shows.
+TEST(RemoteLoop, PictureModesShowTheirPictureOnceAndTheErrorWhileTheirProgramIsAbsent)
 {
-    LoopRig rig;
-    rig.openWinamp();
-    rig.attach();
-    rig.start();
-    const std::size_t key = rig.pressOnce(0x02100000);
-    ASSERT_NE(key, std::string::npos);
-    ASSERT_TRUE(rig.waitForPolls(3));
-    rig.stopAndWait();
+    struct Case
+    {
+        const char *name;
+        std::uint32_t modeKey;
+        const std::uint8_t *picture;
+        const char *otherProgramClass;
+    };
+    const Case cases[] = {
+        { "TV viewer", 0x02100000, tvPicture, "WMPlayerApp" },
+        { "Media Player", 0x03900000, mediaPlayerPicture, "K!TV XP" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopRig rig;
+        rig.openWinamp();
+        rig.windows.addWindow(c.otherProgramClass, "the other program");
+        rig.attach();
+        rig.start();
+        const std::size_t key = rig.pressOnce(c.modeKey);
+        ASSERT_NE(key, std::string::npos);
+        ASSERT_TRUE(rig.waitForPolls(3));
+        rig.stopAndWait();
 
-    const auto d = rig.described();
-    const std::size_t picture = findFrom(d, "P0", key);
-    ASSERT_NE(picture, std::string::npos);
-    const std::size_t clear = picture - 3;
-    const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
-        "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
-    EXPECT_EQ(slice(d, clear, expected.size()), expected);
-    EXPECT_EQ(countOf(d, "P0"), 1u);
+        const auto d = rig.described();
+        const std::size_t picture = findFrom(d, "P0", key);
+        ASSERT_NE(picture, std::string::npos);
+        const std::size_t clear = picture - 3;
+        const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
+            "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
+        EXPECT_EQ(slice(d, clear, expected.size()), expected);
+        EXPECT_EQ(countOf(d, "P0"), 1u);
 
-    // The picture is on the LCD except where "Err. " (font 1, text row 3, columns 30-59) stands.
-    int checked = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int band = k % 4;
-        const int half = k / 4;
-        for (int x = 0; x < 61; ++x) {
-            for (int b = 0; b < 8; ++b) {
-                const int column = 61 * half + x;
-                const int row = 8 * band + b;
-                if (band == 3 && column >= 30 && column < 60)
-                    continue;
-                const bool set = (tvPicture[61 * k + x] >> b) & 1;
-                EXPECT_EQ(rig.unit.dot(column, row), set) << column << "," << row;
-                ++checked;
+        // The picture is on the LCD except where "Err. " (font 1, text row 3, columns 30-59)
+        // stands.
+        int checked = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int band = k % 4;
+            const int half = k / 4;
+            for (int x = 0; x < 61; ++x) {
+                for (int b = 0; b < 8; ++b) {
+                    const int column = 61 * half + x;
+                    const int row = 8 * band + b;
+                    if (band == 3 && column >= 30 && column < 60)
+                        continue;
+                    const bool set = (c.picture[61 * k + x] >> b) & 1;
+                    EXPECT_EQ(rig.unit.dot(column, row), set) << column << "," << row;
+                    ++checked;
+                }
             }
         }
+        EXPECT_GT(checked, 3000);
     }
-    EXPECT_GT(checked, 3000);
 }
 
 TEST(RemoteLoop, RequestForTheCurrentModeChangesNothing)
