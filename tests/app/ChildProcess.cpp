@@ -1,64 +1,12 @@
-// The child-process plumbing of the start-up tests: the private bus, the stand-in player, the
-// open watch and one run of pelox with the test driver plugin.
+// The child-process plumbing of the start-up tests: the open watch and one run of pelox with the
+// test driver plugin.
 #include "ChildProcess.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <sys/inotify.h>
 #include <unistd.h>
-
-PrivateBus::PrivateBus()
-{
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--print-address=1"),
-            QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
-    if (!m_daemon.waitForStarted(5000))
-        return;
-    const QDeadlineTimer deadline(10000);
-    while (!m_daemon.canReadLine() && !deadline.hasExpired())
-        m_daemon.waitForReadyRead(100);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-}
-
-PrivateBus::~PrivateBus()
-{
-    m_daemon.kill();
-    m_daemon.waitForFinished(5000);
-}
-
-StandInPlayer::StandInPlayer(const QString &busAddress, const QString &logPath)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-    m_player.setProcessEnvironment(env);
-    m_player.setProcessChannelMode(QProcess::MergedChannels);
-    m_player.start(QStringLiteral(PELOX_TESTPLAYER_BINARY),
-        { QStringLiteral("--log"), logPath, QStringLiteral("--status"),
-            QStringLiteral("Playing") });
-    if (!m_player.waitForStarted(5000))
-        return;
-    QByteArray seen;
-    const QDeadlineTimer deadline(10000);
-    while (!seen.contains("ready") && !deadline.hasExpired()) {
-        m_player.waitForReadyRead(100);
-        seen += m_player.readAll();
-        if (m_player.state() == QProcess::NotRunning)
-            return;
-    }
-    m_ready = seen.contains("ready");
-}
-
-StandInPlayer::~StandInPlayer()
-{
-    m_player.terminate();
-    if (!m_player.waitForFinished(3000)) {
-        m_player.kill();
-        m_player.waitForFinished(3000);
-    }
-}
 
 OpenWatch::OpenWatch(const QString &path)
 {

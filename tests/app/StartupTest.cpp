@@ -4,12 +4,15 @@
 // window is closed in the middle of the worker's cycle.
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
+#include "MprisTestSupport.h"
 #include "PtyLink.h"
 #include "SerialPort.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -46,9 +49,22 @@ void expectFatalEnd(const PeloxRun &run, const QString &message)
 class Startup : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_bus.start()); // with no player on it until startWinamp
+    }
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    // The stand-in player on the test's bus: what "Winamp is running" means here.
+    bool startWinamp()
+    {
+        m_player = std::make_unique<TestPlayerProcess>(uniqueName("startup"),
+            QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, m_bus.address());
+        return m_player->start();
+    }
     QTemporaryDir m_dir;
+    PrivateBus m_bus;
+    std::unique_ptr<TestPlayerProcess> m_player;
 };
 
 TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
@@ -61,9 +77,7 @@ TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
     OpenWatch watch(QString::fromStdString(link.slaveName()));
     ASSERT_TRUE(watch.isWatching());
 
-    PrivateBus bus; // a bus with no player on it
-    ASSERT_FALSE(bus.address().isEmpty());
-    for (const QString &address : { QString(), bus.address() }) {
+    for (const QString &address : { QString(), m_bus.address() }) {
         SCOPED_TRACE(address.isEmpty() ? "no bus" : "bus without a player");
         const PeloxRun run = runPelox(m_dir.path(), address);
         expectFatalEnd(run, NoWinampText);
@@ -75,10 +89,7 @@ TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
 
 TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    StandInPlayer player(bus.address(), path("player.log"));
-    ASSERT_TRUE(player.ready());
+    ASSERT_TRUE(startWinamp());
 
     EmulatedUnit unit;
     PtyLink link(unit);
@@ -90,7 +101,7 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
     for (const QString &port : rows) {
         SCOPED_TRACE(port.toStdString());
         ASSERT_TRUE(writePeloxIni(m_dir, port));
-        const PeloxRun run = runPelox(m_dir.path(), bus.address());
+        const PeloxRun run = runPelox(m_dir.path(), m_bus.address());
         expectFatalEnd(run, NoPortText);
         EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
     }
@@ -98,10 +109,7 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
 
 TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    StandInPlayer player(bus.address(), path("player.log"));
-    ASSERT_TRUE(player.ready());
+    ASSERT_TRUE(startWinamp());
     EmulatedUnit unit;
     PtyLink link(unit);
     ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
@@ -109,7 +117,7 @@ TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
 
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
-    const PeloxRun run = runPelox(m_dir.path(), bus.address(), extra);
+    const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra);
     const std::string log = run.driverLog.join('\n').toStdString();
     ASSERT_TRUE(run.finished) << log;
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
@@ -145,10 +153,7 @@ TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
 // longer than the process waits for it: the process still ends promptly, cleanly, with status 0.
 TEST_F(Startup, ClosingWhileTheWorkerIsHeldUpBySilentUnitStillEndsPromptly)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    StandInPlayer player(bus.address(), path("player.log"));
-    ASSERT_TRUE(player.ready());
+    ASSERT_TRUE(startWinamp());
     EmulatedUnit unit;
     unit.setSilent(true);
     PtyLink link(unit);
@@ -159,7 +164,7 @@ TEST_F(Startup, ClosingWhileTheWorkerIsHeldUpBySilentUnitStillEndsPromptly)
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
     QElapsedTimer clock;
     clock.start();
-    const PeloxRun run = runPelox(m_dir.path(), bus.address(), extra, 60000);
+    const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra, 60000);
     const qint64 elapsedMs = clock.elapsed();
     ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();

@@ -6,31 +6,17 @@
 #include "MprisTestSupport.h"
 #include "PtyLink.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace {
 constexpr std::uint32_t NextTrackKey = 0x02730C00;
 const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-bool eventually(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // True when the LCD's title line (font 0 at text row 0, column 0: 40 characters, which run over
 // text rows 0 and 1) shows exactly title, blank-filled to 40.

@@ -18,6 +18,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot start a private dbus-daemon\n");
         return 1;
     }
+    bus.makeSessionBus();
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,8 @@
-// The private bus and the test-player child process used by the MPRIS tests.
+// The private bus and the test-player child process used by the MPRIS, start-up and end-to-end
+// tests.
 #include "MprisTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -19,10 +18,11 @@
 
 namespace {
 const QString PlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
+} // namespace
 
-template<typename Predicate> bool waitFor(Predicate predicate, int timeoutMs)
+bool eventually(const std::function<bool()> &predicate, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
     while (!predicate()) {
         if (deadline.hasExpired())
             return false;
@@ -30,7 +30,6 @@ template<typename Predicate> bool waitFor(Predicate predicate, int timeoutMs)
     }
     return true;
 }
-} // namespace
 
 bool PrivateBus::start()
 {
@@ -48,10 +47,12 @@ bool PrivateBus::start()
     while (!m_daemon.canReadLine() && !deadline.hasExpired())
         m_daemon.waitForReadyRead(100);
     m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-    if (m_address.isEmpty())
-        return false;
+    return !m_address.isEmpty();
+}
+
+void PrivateBus::makeSessionBus() const
+{
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());
-    return true;
 }
 
 PrivateBus::~PrivateBus()
@@ -71,15 +72,14 @@ QString uniqueName(const char *stem)
         .arg(counter.fetch_add(1));
 }
 
-bool busNameHasOwner(const QString &busName)
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(busName).value();
-}
-
-TestPlayerProcess::TestPlayerProcess(const QString &name, const QStringList &arguments)
+TestPlayerProcess::TestPlayerProcess(
+    const QString &name, const QStringList &arguments, const QString &busAddress)
     : m_name(name)
     , m_arguments(arguments)
+    , m_busAddress(busAddress)
 {
+    if (!m_busAddress.isEmpty())
+        m_connectionName = QStringLiteral("testplayer-") + m_name;
 }
 
 TestPlayerProcess::~TestPlayerProcess()
@@ -88,6 +88,22 @@ TestPlayerProcess::~TestPlayerProcess()
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QDBusConnection TestPlayerProcess::bus() const
+{
+    if (m_busAddress.isEmpty())
+        return QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(m_busAddress, m_connectionName);
+}
+
+bool TestPlayerProcess::onBus() const
+{
+    const QDBusConnection connection = bus();
+    return connection.isConnected()
+        && connection.interface()->isServiceRegistered(busName()).value();
 }
 
 QString TestPlayerProcess::busName() const
@@ -103,20 +119,25 @@ bool TestPlayerProcess::start()
     m_process.setArguments(QStringList { QStringLiteral("--name"), m_name, QStringLiteral("--log"),
                                m_dir.filePath(QStringLiteral("calls.log")) }
         + m_arguments);
+    if (!m_busAddress.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        m_process.setProcessEnvironment(env);
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;
-    return waitFor([this] { return busNameHasOwner(busName()); }, 10000);
+    return eventually([this] { return onBus(); }, 10000);
 }
 
 bool TestPlayerProcess::kill()
 {
     m_process.kill();
     m_process.waitForFinished(5000);
-    return waitFor([this] { return !busNameHasOwner(busName()); }, 5000);
+    return eventually([this] { return !onBus(); }, 5000);
 }
 
 QStringList TestPlayerProcess::log() const
@@ -132,8 +153,7 @@ bool TestPlayerProcess::call(
 {
     QDBusMessage message = QDBusMessage::createMethodCall(busName(), PlayerPath, interface, member);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000).type()
-        == QDBusMessage::ReplyMessage;
+    return bus().call(message, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
 
 QVariant TestPlayerProcess::property(const QString &interface, const QString &name)
@@ -141,7 +161,7 @@ QVariant TestPlayerProcess::property(const QString &interface, const QString &na
     QDBusMessage message = QDBusMessage::createMethodCall(busName(), PlayerPath,
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     message.setArguments({ interface, name });
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    const QDBusMessage reply = bus().call(message, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();

@@ -1,22 +1,28 @@
-// Test support for everything that talks MPRIS: a private session bus for the test process,
-// and pelox-testplayer run as a child process with its own bus name and call log.
+// Test support for everything that talks MPRIS, shared by the bridge's tests, the application's
+// start-up tests and the end-to-end test: a private session bus of the test's own, and
+// pelox-testplayer run as a child process on it with its own bus name and call log.
 #pragma once
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
 
-// Starts dbus-daemon --session and points this process (and its children) at it through
-// DBUS_SESSION_BUS_ADDRESS. Must run before the first use of the session bus. The daemon dies
-// with the test process.
+#include <functional>
+
+// A dbus-daemon --session of the test's own. It dies with the test process.
 class PrivateBus
 {
 public:
+    // Starts the daemon; false when it did not come up with an address.
     bool start();
     ~PrivateBus();
     QString address() const { return m_address; }
+    // Makes this bus the session bus of this process and of the children it starts later
+    // (DBUS_SESSION_BUS_ADDRESS). Call before the first use of the session bus.
+    void makeSessionBus() const;
 
 private:
     QProcess m_daemon;
@@ -26,11 +32,17 @@ private:
 // A name no other test process uses: stem_<pid>_<n>.
 QString uniqueName(const char *stem);
 
+// Polls predicate until it holds or timeoutMs passes; returns whether it held. Processes no
+// events: for conditions that other processes or threads make true.
+bool eventually(const std::function<bool()> &predicate, int timeoutMs = 5000);
+
 class TestPlayerProcess
 {
 public:
-    // name is the bus-name suffix; extra arguments go to pelox-testplayer as they are.
-    explicit TestPlayerProcess(const QString &name, const QStringList &arguments = {});
+    // name is the bus-name suffix; extra arguments go to pelox-testplayer as they are. The player
+    // runs on the bus at busAddress, or on this process's session bus when that is empty.
+    explicit TestPlayerProcess(
+        const QString &name, const QStringList &arguments = {}, const QString &busAddress = {});
     ~TestPlayerProcess();
 
     // Starts the player and waits until its bus name is there.
@@ -50,10 +62,14 @@ public:
     QString trackId();
 
 private:
+    // The player's bus as this process sees it.
+    QDBusConnection bus() const;
+    bool onBus() const;
+
     QString m_name;
     QStringList m_arguments;
+    QString m_busAddress;
+    QString m_connectionName; // of the connection to m_busAddress, when one is given
     QTemporaryDir m_dir;
     QProcess m_process;
 };
-
-bool busNameHasOwner(const QString &busName);

@@ -7,16 +7,13 @@
 #include "WindowSystem.h"
 
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -26,17 +23,6 @@ const QString TestPlayerInterface = QStringLiteral("org.pelox.TestPlayer");
 
 // Track 1 of the test player, as Latin-1 bytes.
 const std::string Track1 = "1. Les \xC9rables - Caf\xE9 No\xEBl - Winamp";
-
-bool eventually(const std::function<bool()> &predicate, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 std::intptr_t query(WindowSystem &ws, WindowHandle w, std::uintptr_t wParam, std::intptr_t lParam)
 {
