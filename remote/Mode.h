@@ -21,8 +21,3 @@ constexpr bool isAdoptableMode(Mode mode)
     return (mode >= 0 && mode <= 9) || mode == ModeTv
         || (mode >= ModeMediaPlayer && mode <= ModeDigitalClock);
 }
-
-constexpr bool isDigitMode(Mode mode)
-{
-    return mode >= 0 && mode <= 9;
-}

@@ -4,6 +4,7 @@
 // Winamp screen after one cycle.
 #include "RemoteThread.h"
 
+#include "KeyMap.h"
 #include "LcdText.h"
 #include "LocalClock.h"
 #include "MediaPlayerControl.h"
@@ -150,7 +151,7 @@ void RemoteThread::paintMode(LoopState &state)
             state.entryPending = false;
         }
         if (!programFound)
-            m_display->putText(ProgramMissing, 1, 3, 30, LcdAttempts);
+            m_display->putText(ProgramMissing, LabelFont, LabelRow, LabelColumn, LcdAttempts);
     };
 
     switch (state.currentMode) {
