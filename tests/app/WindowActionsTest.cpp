@@ -307,8 +307,18 @@ TEST_F(WindowActions, LabelsShowTheWorkersTexts)
         << m_window->lblTime->text().toStdString();
     EXPECT_TRUE(m_window->lblTime->text().endsWith("Status=1 ir=FFFFFFFF"))
         << m_window->lblTime->text().toStdString();
-    EXPECT_NE(m_window->lblTitre->text(), "Titre");
+    EXPECT_EQ(m_window->lblTitre->text(), "Artiste - Titre");
     EXPECT_TRUE(m_window->TxtEeprom->toPlainText().isEmpty());
+
+    // A hidden window's labels go on following Winamp.
+    m_window->hide();
+    m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, 0, WinampStatusQuery, 3);
+    m_windows.setTitle(m_winamp, "2. Autre - Piste - Winamp [Paused]");
+    ASSERT_TRUE(waitForStatusUpdates(2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_window->lblTime->text().endsWith("Status=3 ir=FFFFFFFF"))
+        << m_window->lblTime->text().toStdString();
+    EXPECT_EQ(m_window->lblTitre->text(), "Autre - Piste");
 }
 
 TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheApplication)
