@@ -6,7 +6,6 @@
 #include "MainWindow.h"
 #include "RemoteKeys.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -104,13 +103,3 @@ TEST(LcdWidgetTest, BacklightFollowsTheLevelAndDotsAreDark)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Test discovery runs this binary without the test's environment: never need a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,6 +9,7 @@
 #include "EmulatedUnit.h"
 #include "LcdImage.h"
 #include "Script.h"
+#include "TempDir.h"
 
 #include <QImage>
 
@@ -34,21 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/pelox-headless-test-XXXXXX";
-        m_path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const char *name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 bool exists(const std::string &path)
 {

@@ -4,6 +4,7 @@
 // that really arrives after the 110 ms wait.
 #include "PtyLink.h"
 #include "EmulatedUnit.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +27,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// A private folder for link paths, removed at the end.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/pelox-link-test-XXXXXX";
-        m_path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const char *name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // Opens the port as the POSIX SerialPort does; -1 when any step is refused.
 int openLikeSerialPort(const std::string &path)
@@ -181,6 +166,10 @@ TEST(PtyLinkTest, ExclusiveClaimEndsWithTheClose)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + n: open number n was refused";
+    // The link's thread reads the child's last open and close from inotify on its own time.
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while ((link.openCount() < 3 || link.clientCount() != 0) && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(2));
     EXPECT_EQ(link.openCount(), 3u);
     EXPECT_EQ(link.clientCount(), 0);
 }
