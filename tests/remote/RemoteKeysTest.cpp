@@ -16,6 +16,16 @@ std::vector<FakeWindowSystem::Message> commandsTo(const FakeWindowSystem &window
     return out;
 }
 
+// The volumes set on the window (Winamp's WM_USER 122), in order.
+std::vector<std::uintptr_t> volumesSentTo(const FakeWindowSystem &windows, WindowHandle w)
+{
+    std::vector<std::uintptr_t> out;
+    for (const auto &m : windows.messagesTo(w))
+        if (m.message == WM_USER_MESSAGE && m.lParam == 122)
+            out.push_back(m.wParam);
+    return out;
+}
+
 // Number of 'i' frames right after index that reported no key, up to the first other frame.
 int emptyPollsAfter(const std::vector<EmulatedUnit::FrameRecord> &frames, std::size_t index)
 {
@@ -80,13 +90,7 @@ TEST(RemoteKeys, HeldVolumeUpStepsEveryCycleWithoutWaiting)
     rig.windows.clearMessages();
     const std::size_t from = rig.frames().size();
     rig.unit.pressKey(0x02018000);
-    const auto volumes = [&] {
-        std::vector<std::uintptr_t> out;
-        for (const auto &m : rig.windows.messagesTo(s.winamp))
-            if (m.message == WM_USER_MESSAGE && m.lParam == 122)
-                out.push_back(m.wParam);
-        return out;
-    };
+    const auto volumes = [&] { return volumesSentTo(rig.windows, s.winamp); };
     ASSERT_TRUE(rig.waitUntil([&] { return volumes().size() >= 9; }));
     rig.unit.releaseKey();
     rig.stopAndWait();
@@ -118,11 +122,7 @@ TEST(RemoteKeys, MuteInTheWinampModeShowsVolumeZeroThenTheKeptVolume)
     const auto d = rig.described();
     EXPECT_NE(findFrom(d, "b0,3,99", mute), std::string::npos);
     EXPECT_EQ(findFrom(d, "b127,3,99", mute), findFrom(d, "b127,3,99", unmute));
-    std::vector<std::uintptr_t> volumes;
-    for (const auto &m : rig.windows.messagesTo(s.winamp))
-        if (m.message == WM_USER_MESSAGE && m.lParam == 122)
-            volumes.push_back(m.wParam);
-    EXPECT_EQ(volumes, (std::vector<std::uintptr_t> { 0, 127 }));
+    EXPECT_EQ(volumesSentTo(rig.windows, s.winamp), (std::vector<std::uintptr_t> { 0, 127 }));
 }
 
 TEST(RemoteKeys, PanelNextIsConfirmedWithYAndTheRemoteNextIsNot)
