@@ -29,6 +29,23 @@ milliseconds elapsedSince(Clock::time_point start)
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
+// A pseudo-terminal whose slave the port has opened with the application's settings; the test
+// plays the unit on the master.
+class OpenPort : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
+    }
+
+    PtyPair pty;
+    SerialPort port;
+};
+using SerialPortRead = OpenPort;
+using SerialPortWrite = OpenPort;
+
 TEST(PosixPortPath, ComNamesMapToStandardPortsOtherNamesArePaths)
 {
     const struct
@@ -76,12 +93,8 @@ TEST(SerialPortOpen, PortIsExclusiveAndCanBeOpenedAgainAfterClose)
     EXPECT_EQ(openAsTheApplication(second, pty.slaveName()), 1);
 }
 
-TEST(SerialPortRead, BytesArriveInOrder)
+TEST_F(SerialPortRead, BytesArriveInOrder)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialPort port;
-    ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
 
     ASSERT_TRUE(pty.send({ 0x02, 0x00, 0xFF }));
     EXPECT_EQ(port.readByte(), 0x02);
@@ -90,12 +103,8 @@ TEST(SerialPortRead, BytesArriveInOrder)
     EXPECT_EQ(port.failureCount(), 0);
 }
 
-TEST(SerialPortRead, SilentLineTimesOutAndCountsEachFailure)
+TEST_F(SerialPortRead, SilentLineTimesOutAndCountsEachFailure)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialPort port;
-    ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
 
     const auto start = Clock::now();
     EXPECT_EQ(port.readByte(), 0);
@@ -115,12 +124,8 @@ TEST(SerialPortRead, SilentLineTimesOutAndCountsEachFailure)
     EXPECT_EQ(port.failureCount(), 0);
 }
 
-TEST(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
+TEST_F(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialPort port;
-    ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
 
     ASSERT_TRUE(pty.send({ 'l', 'a', 't', 'e' }));
     // Once the first byte can be read the rest has come too; the purge must drop it.
@@ -130,12 +135,8 @@ TEST(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
     EXPECT_EQ(port.readByte(), 0x42);
 }
 
-TEST(SerialPortRead, HungUpLineFailsAfterTheWaitInsteadOfSpinning)
+TEST_F(SerialPortRead, HungUpLineFailsAfterTheWaitInsteadOfSpinning)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialPort port;
-    ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
     pty.closeMaster();
 
     const auto start = Clock::now();
@@ -149,12 +150,8 @@ TEST(SerialPortRead, HungUpLineFailsAfterTheWaitInsteadOfSpinning)
     EXPECT_LT(port.write("PLAY\n\r", 0), 6u);
 }
 
-TEST(SerialPortWrite, TextAndFramesGoOutByteForByte)
+TEST_F(SerialPortWrite, TextAndFramesGoOutByteForByte)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialPort port;
-    ASSERT_EQ(openAsTheApplication(port, pty.slaveName()), 1);
 
     // Length 0: the text up to its NUL, the NUL not included, line feed kept as it is.
     EXPECT_EQ(port.write("PLAY\n\r", 0), 6u);
