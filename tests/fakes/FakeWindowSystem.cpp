@@ -107,13 +107,6 @@ void FakeWindowSystem::setText(WindowHandle window, const std::string &text)
         w->text = text;
 }
 
-void FakeWindowSystem::setClassName(WindowHandle window, const std::string &className)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (Window *w = find(window))
-        w->className = className;
-}
-
 void FakeWindowSystem::setTextReadable(WindowHandle window, bool readable)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,15 +127,6 @@ void FakeWindowSystem::setDefaultAnswer(WindowHandle window, std::intptr_t answe
     std::lock_guard<std::mutex> lock(m_mutex);
     if (Window *w = find(window))
         w->defaultAnswer = answer;
-}
-
-void FakeWindowSystem::clearAnswers(WindowHandle window)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (Window *w = find(window)) {
-        w->answers.clear();
-        w->defaultAnswer = 0;
-    }
 }
 
 void FakeWindowSystem::setResponder(WindowHandle window, Responder responder)

@@ -104,7 +104,6 @@ public:
     void setTitle(WindowHandle window, const std::string &title);
     // Changes only the text that windowText reads (Latin-1 bytes; may be longer than 1,023).
     void setText(WindowHandle window, const std::string &text);
-    void setClassName(WindowHandle window, const std::string &className);
     // An unreadable window keeps being found, but its text reads empty.
     void setTextReadable(WindowHandle window, bool readable);
 
@@ -115,8 +114,6 @@ public:
         std::intptr_t lParam, std::intptr_t answer);
     // The answer to every message with no scripted answer (starts at 0).
     void setDefaultAnswer(WindowHandle window, std::intptr_t answer);
-    // Forgets the window's scripted answers and resets its default answer to 0.
-    void clearAnswers(WindowHandle window);
     // Lets a function answer every message to the window (for answers that change with time or
     // count, or a window that hangs for a while). An empty function removes it.
     void setResponder(WindowHandle window, Responder responder);
