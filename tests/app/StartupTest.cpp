@@ -14,6 +14,14 @@
 
 #include <memory>
 
+// The private bus and the stand-in player start with a child-process modifier (the death signal
+// that ties them to this process), so QProcess forks this multi-threaded process; the child only
+// sets that signal and runs the program. (Read by ThreadSanitizer only; unused otherwise.)
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+
 namespace {
 
 const QString NoWinampText = QStringLiteral(

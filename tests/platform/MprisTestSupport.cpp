@@ -88,7 +88,7 @@ TestPlayerProcess::~TestPlayerProcess()
         m_process.kill();
         m_process.waitForFinished(2000);
     }
-    if (!m_connectionName.isEmpty())
+    if (m_connected)
         QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
@@ -96,6 +96,7 @@ QDBusConnection TestPlayerProcess::bus() const
 {
     if (m_busAddress.isEmpty())
         return QDBusConnection::sessionBus();
+    m_connected = true;
     return QDBusConnection::connectToBus(m_busAddress, m_connectionName);
 }
 
@@ -119,24 +120,38 @@ bool TestPlayerProcess::start()
     m_process.setArguments(QStringList { QStringLiteral("--name"), m_name, QStringLiteral("--log"),
                                m_dir.filePath(QStringLiteral("calls.log")) }
         + m_arguments);
-    if (!m_busAddress.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-        m_process.setProcessEnvironment(env);
-    }
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    if (m_busAddress.isEmpty()) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        return m_process.waitForStarted(5000) && eventually([this] { return onBus(); }, 10000);
+    }
+    // On a bus of its own the player's own word serves, so this process need not connect to
+    // that bus (a process that runs pelox only, such as the start-up tests, stays off D-Bus).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    m_process.setProcessEnvironment(env);
+    m_process.setReadChannel(QProcess::StandardError);
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;
-    return eventually([this] { return onBus(); }, 10000);
+    QByteArray said;
+    const QDeadlineTimer deadline(10000);
+    while (!said.contains(" ready") && m_process.state() == QProcess::Running
+        && !deadline.hasExpired()) {
+        m_process.waitForReadyRead(100);
+        said += m_process.readAllStandardError();
+    }
+    return said.contains(" ready");
 }
 
 bool TestPlayerProcess::kill()
 {
     m_process.kill();
-    m_process.waitForFinished(5000);
+    const bool ended = m_process.waitForFinished(5000);
+    if (!m_busAddress.isEmpty())
+        return ended;
     return eventually([this] { return !onBus(); }, 5000);
 }
 

@@ -45,9 +45,11 @@ public:
         const QString &name, const QStringList &arguments = {}, const QString &busAddress = {});
     ~TestPlayerProcess();
 
-    // Starts the player and waits until its bus name is there.
+    // Starts the player and waits until its bus name is there (on a bus of its own: until the
+    // player says it has claimed the name).
     bool start();
-    // Ends the player at once (SIGKILL) and waits until its bus name is gone.
+    // Ends the player at once (SIGKILL) and waits until its bus name is gone (on a bus of its
+    // own: until it has ended).
     bool kill();
 
     QString name() const { return m_name; }
@@ -62,7 +64,7 @@ public:
     QString trackId();
 
 private:
-    // The player's bus as this process sees it.
+    // The player's bus as this process sees it; on a bus of its own, connected at first use.
     QDBusConnection bus() const;
     bool onBus() const;
 
@@ -70,6 +72,7 @@ private:
     QStringList m_arguments;
     QString m_busAddress;
     QString m_connectionName; // of the connection to m_busAddress, when one is given
+    mutable bool m_connected = false; // whether that connection was made
     QTemporaryDir m_dir;
     QProcess m_process;
 };
