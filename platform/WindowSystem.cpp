@@ -4,7 +4,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<WindowSystem *> installed{nullptr};
+std::atomic<WindowSystem *> installed { nullptr };
 }
 
 WindowSystem &defaultWindowSystem()

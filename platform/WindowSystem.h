@@ -31,8 +31,9 @@ public:
     virtual std::string windowText(WindowHandle window) = 0;
     // Sends a message and waits for the answer within the backend's time limit; a missing or hung
     // window, a failed or timed-out send answers 0. Safe to call from several threads at once.
-    virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) = 0;
+    virtual std::intptr_t sendMessage(
+        WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+        = 0;
 };
 
 // The platform's own window system (user32 on Windows, the MPRIS bridge on Linux), chosen by CMake.

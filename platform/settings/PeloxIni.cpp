@@ -15,10 +15,11 @@ QString peloxIniPath()
     const QString here = QDir::current().absoluteFilePath(QString::fromLatin1(FileName));
     if (QFileInfo(here).isFile())
         return here;
-    // applicationDirPath needs the application object; without one only the current directory counts.
+    // applicationDirPath needs the application object; without one only the current directory
+    // counts.
     if (QCoreApplication::instance()) {
-        const QString besideExe =
-            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromLatin1(FileName));
+        const QString besideExe = QDir(QCoreApplication::applicationDirPath())
+                                      .absoluteFilePath(QString::fromLatin1(FileName));
         if (QFileInfo(besideExe).isFile())
             return besideExe;
     }
