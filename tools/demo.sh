@@ -109,11 +109,15 @@ fi
 
 # --- the display unit emulator (under Xvfb on the second screen)
 emulator_display=$DISPLAY
+# On a real display the emulator opens beside Pelox's window (at 10,10, about 540 wide).
+emulator_place=(--position 570,10)
 if [ -n "${PELOX_DEMO_IN_XVFB:-}" ]; then
     emulator_display=${DISPLAY%.*}.1
+    emulator_place=()
 fi
 link=$scratch/unit
-DISPLAY=$emulator_display "$bin/pelox-emulator" --link "$link" >"$scratch/emulator.log" 2>&1 &
+DISPLAY=$emulator_display "$bin/pelox-emulator" --link "$link" "${emulator_place[@]}" \
+    >"$scratch/emulator.log" 2>&1 &
 started+=($!)
 if ! wait_for 10 test -e "$link"; then
     say "the emulator did not make its link:"; cat "$scratch/emulator.log" >&2

@@ -114,6 +114,19 @@ const OptionRow Rows[] = {
             o.faults.lateDelay = std::chrono::milliseconds(n);
             return true;
         } },
+    { "--position", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            const std::size_t comma = v.find(',');
+            long long x = 0;
+            long long y = 0;
+            if (comma == std::string::npos || !number(v.substr(0, comma), 0, 100000, x)
+                || !number(v.substr(comma + 1), 0, 100000, y))
+                return fail(why, "a position X,Y in pixels");
+            o.positioned = true;
+            o.x = static_cast<int>(x);
+            o.y = static_cast<int>(y);
+            return true;
+        } },
     { "--lost", true, chance(&EmulatedUnit::FaultConfig::lostAck) },
     { "--late", true, chance(&EmulatedUnit::FaultConfig::lateAck) },
     { "--wrong", true, chance(&EmulatedUnit::FaultConfig::wrongAck) },
@@ -178,6 +191,7 @@ const char *usageText()
            "                      window: each frame as it comes)\n"
            "  --exit-after MS     exit after MS milliseconds (also on SIGTERM, SIGINT, 'quit')\n"
            "  --seed N --lost P --late P --wrong P --lost-bytes P --late-delay MS\n"
+           "  --position X,Y      place the window's top-left corner at X,Y\n"
            "                      fault injection: probabilities 0-1, replayable from the seed\n"
            "script steps, separated by ';' or new lines, '#' comments:\n"
            "  at MS hold CODE POLLS | press CODE | release | temp SENSOR DEGREES\n"

@@ -5,12 +5,13 @@
 //   pelox-emulator [--headless] [--link PATH] [--script FILE] [--commands TEXT]
 //                  [--png FILE] [--scale N] [--ascii FILE] [--log] [--exit-after MS]
 //                  [--seed N] [--lost P] [--late P] [--wrong P] [--lost-bytes P]
-//                  [--late-delay MS]
+//                  [--late-delay MS] [--position X,Y]
 //
 // The link defaults to $XDG_RUNTIME_DIR/pelox-emulator.link, or /tmp/pelox-emulator.link when
 // that variable is unset. --png and --ascii act at exit; --log prints the frame log (headless:
 // at exit and on 'log' steps; window: each frame as it comes). The script (Script.h) can dump
-// at chosen times too. The fault options take probabilities from 0 to 1.
+// at chosen times too. The fault options take probabilities from 0 to 1. --position places the
+// window's top-left corner on the screen (the demo puts it beside Pelox's window).
 #pragma once
 
 #include "EmulatedUnit.h"
@@ -29,6 +30,9 @@ struct EmulatorOptions
     bool log = false;
     long long exitAfterMs = -1; // -1: run until quit, SIGTERM or SIGINT (or the window closes)
     EmulatedUnit::FaultConfig faults;
+    bool positioned = false; // --position given
+    int x = 0;
+    int y = 0;
 };
 
 struct OptionsParse

@@ -59,6 +59,8 @@ int runWindow(int argc, char **argv, const EmulatorOptions &options)
     {
         MainWindow window(unit, link, options, script.steps);
         window.resize(980, 720);
+        if (options.positioned)
+            window.move(options.x, options.y);
         window.show();
         result = app.exec();
         ScriptRunner exitDumps(unit, {}, {});
