@@ -24,9 +24,17 @@ int openAsTheApplication(SerialPort &port, const std::string &name)
     return port.open(name.c_str(), 57600, true, 100);
 }
 
-milliseconds elapsedSince(Clock::time_point start)
+// One read that gets no byte: it gives up after about the 110 ms wait (generous bounds), yields 0
+// and raises the failure count by one.
+void expectOneFailedRead(SerialPort &port)
 {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    const std::int32_t before = port.failureCount();
+    const auto start = Clock::now();
+    EXPECT_EQ(port.readByte(), 0);
+    const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    EXPECT_GE(waited.count(), 100);
+    EXPECT_LT(waited.count(), 1000);
+    EXPECT_EQ(port.failureCount(), before + 1);
 }
 
 // A pseudo-terminal whose slave the port has opened with the application's settings; the test
@@ -95,7 +103,6 @@ TEST(SerialPortOpen, PortIsExclusiveAndCanBeOpenedAgainAfterClose)
 
 TEST_F(SerialPortRead, BytesArriveInOrder)
 {
-
     ASSERT_TRUE(pty.send({ 0x02, 0x00, 0xFF }));
     EXPECT_EQ(port.readByte(), 0x02);
     EXPECT_EQ(port.readByte(), 0x00);
@@ -105,13 +112,7 @@ TEST_F(SerialPortRead, BytesArriveInOrder)
 
 TEST_F(SerialPortRead, SilentLineTimesOutAndCountsEachFailure)
 {
-
-    const auto start = Clock::now();
-    EXPECT_EQ(port.readByte(), 0);
-    const milliseconds waited = elapsedSince(start);
-    EXPECT_GE(waited.count(), 100);
-    EXPECT_LT(waited.count(), 1000);
-    EXPECT_EQ(port.failureCount(), 1);
+    expectOneFailedRead(port);
 
     for (int i = 0; i < 4; ++i)
         port.readByte();
@@ -126,7 +127,6 @@ TEST_F(SerialPortRead, SilentLineTimesOutAndCountsEachFailure)
 
 TEST_F(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
 {
-
     ASSERT_TRUE(pty.send({ 'l', 'a', 't', 'e' }));
     // Once the first byte can be read the rest has come too; the purge must drop it.
     EXPECT_EQ(port.readByte(), 'l');
@@ -139,12 +139,7 @@ TEST_F(SerialPortRead, HungUpLineFailsAfterTheWaitInsteadOfSpinning)
 {
     pty.closeMaster();
 
-    const auto start = Clock::now();
-    EXPECT_EQ(port.readByte(), 0);
-    const milliseconds waited = elapsedSince(start);
-    EXPECT_GE(waited.count(), 100);
-    EXPECT_LT(waited.count(), 1000);
-    EXPECT_EQ(port.failureCount(), 1);
+    expectOneFailedRead(port);
 
     // Writing to it gives up instead of waiting for a reader that is gone.
     EXPECT_LT(port.write("PLAY\n\r", 0), 6u);
