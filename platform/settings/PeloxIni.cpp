@@ -1,36 +1,125 @@
-// Finds PELOX.INI (current directory, then beside the executable) and reads keys from it.
+// Finds PELOX.INI (current directory, beside the executable, then the user's configuration
+// folder) and answers settings from one parsed copy of it, read again only when the file in use
+// changes: another path, another modification time or another size.
 #include "PeloxIni.h"
+#include "UserIniPath.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 const char *const FileName = "PELOX.INI";
+
+// One parsed PELOX.INI and what identifies the file it came from.
+struct IniSnapshot
+{
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    QHash<QString, QVariant> values; // "Group/Key" as QSettings reads them
+    QHash<QString, std::vector<PeloxIniEntry>> groups; // raw lines, in file order
+};
+
+// The "key=value" lines of every group, numbered as in the file. Comment lines (';' or '#') and
+// lines without '=' are skipped; lines before the first header belong to [General].
+QHash<QString, std::vector<PeloxIniEntry>> readGroups(const QString &path)
+{
+    QHash<QString, std::vector<PeloxIniEntry>> groups;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return groups;
+    const QString text = QString::fromUtf8(file.readAll());
+    QString group = QStringLiteral("General");
+    int number = 0;
+    for (const QStringView raw : QStringView(text).split(u'\n')) {
+        ++number;
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            group = line.mid(1, line.size() - 2).trimmed().toString();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        groups[group].push_back({ line.left(equals).trimmed().toString(),
+            line.mid(equals + 1).trimmed().toString(), number });
+    }
+    return groups;
+}
+
+std::shared_ptr<const IniSnapshot> readSnapshot(const QFileInfo &info)
+{
+    auto snapshot = std::make_shared<IniSnapshot>();
+    snapshot->path = info.absoluteFilePath();
+    snapshot->modified = info.lastModified();
+    snapshot->size = info.size();
+    const QSettings ini(snapshot->path, QSettings::IniFormat);
+    for (const QString &key : ini.allKeys())
+        snapshot->values.insert(key, ini.value(key));
+    snapshot->groups = readGroups(snapshot->path);
+    return snapshot;
+}
+
+// The snapshot of the file in use, parsed again only when that file changed since the last call.
+// The file is stamped before it is read, so a change made during the read is caught next time.
+std::shared_ptr<const IniSnapshot> currentSnapshot()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<const IniSnapshot> cached;
+    static const auto none = std::make_shared<const IniSnapshot>();
+
+    const QString path = peloxIniPath();
+    if (path.isEmpty())
+        return none;
+    const QFileInfo info(path);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cached || cached->path != info.absoluteFilePath()
+        || cached->modified != info.lastModified() || cached->size != info.size())
+        cached = readSnapshot(info);
+    return cached;
+}
+} // namespace
+
+QStringList peloxIniCandidates()
+{
+    QStringList candidates { QDir::current().absoluteFilePath(QString::fromLatin1(FileName)) };
+    // applicationDirPath needs the application object; without one that place is skipped.
+    if (QCoreApplication::instance())
+        candidates << QDir(QCoreApplication::applicationDirPath())
+                          .absoluteFilePath(QString::fromLatin1(FileName));
+    const QString user = peloxUserIniPath();
+    if (!user.isEmpty())
+        candidates << user;
+    return candidates;
 }
 
 QString peloxIniPath()
 {
-    const QString here = QDir::current().absoluteFilePath(QString::fromLatin1(FileName));
-    if (QFileInfo(here).isFile())
-        return here;
-    // applicationDirPath needs the application object; without one only the current directory
-    // counts.
-    if (QCoreApplication::instance()) {
-        const QString besideExe = QDir(QCoreApplication::applicationDirPath())
-                                      .absoluteFilePath(QString::fromLatin1(FileName));
-        if (QFileInfo(besideExe).isFile())
-            return besideExe;
+    for (const QString &candidate : peloxIniCandidates()) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
     }
     return {};
 }
 
 QVariant peloxSetting(const QString &key, const QVariant &fallback)
 {
-    const QString path = peloxIniPath();
-    if (path.isEmpty())
-        return fallback;
-    QSettings ini(path, QSettings::IniFormat);
-    return ini.value(key, fallback);
+    const std::shared_ptr<const IniSnapshot> ini = currentSnapshot();
+    return ini->values.value(key, fallback);
+}
+
+std::vector<PeloxIniEntry> peloxIniGroup(const QString &group)
+{
+    const std::shared_ptr<const IniSnapshot> ini = currentSnapshot();
+    return ini->groups.value(group);
 }
