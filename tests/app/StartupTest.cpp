@@ -1,7 +1,8 @@
 // The real pelox program as a child process: it refuses to run without Winamp (on Linux: without
 // an MPRIS player on the session bus) and without its serial port, each time with its message and
-// exit status 0, and a normal run shows the window, fills its labels and ends cleanly when the
-// window is closed in the middle of the worker's cycle.
+// exit status 0, a normal run shows the window, fills its labels and ends cleanly when the
+// window is closed in the middle of the worker's cycle, and the port is found in the user's
+// PELOX.INI when the current directory has none.
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
 #include "MprisTestSupport.h"
@@ -184,6 +185,40 @@ TEST_F(Startup, ClosingWhileTheWorkerIsHeldUpBySilentUnitStillEndsPromptly)
     for (const char *bad : { "QThread: Destroyed", "Sanitizer", "runtime error", "pure virtual" })
         EXPECT_FALSE(run.standardError.contains(QLatin1String(bad)))
             << run.standardError.toStdString();
+}
+
+// Started from a desktop menu, pelox runs in the home folder with no PELOX.INI beside it: its port
+// then comes from the user's configuration folder, unless the current directory has a PELOX.INI.
+TEST_F(Startup, PortComesFromTheUserConfigurationFolderUnlessTheCurrentDirectoryHasOne)
+{
+    ASSERT_TRUE(startWinamp());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    QFile userIni(path("config/pelox/PELOX.INI"));
+    ASSERT_TRUE(QDir().mkpath(path("config/pelox")) && userIni.open(QIODevice::WriteOnly));
+    userIni.write("[Serial]\nPort=" + QByteArray(link.path().c_str()) + "\n");
+    userIni.close();
+    ASSERT_TRUE(QDir().mkpath(path("home")));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+
+    const PeloxRun run = runPelox(path("home"), m_bus.address(), extra);
+    const std::string log = run.driverLog.join('\n').toStdString();
+    ASSERT_TRUE(run.finished) << log;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(linesStartingWith(run.driverLog, "shown maindialogImpl ").size(), 1) << log;
+    EXPECT_TRUE(linesStartingWith(run.driverLog, "message ").isEmpty()) << log;
+    ASSERT_FALSE(unit.frames().empty());
+    EXPECT_EQ(unit.frames()[0].opcode, 'C');
+
+    // A PELOX.INI in the current directory wins, here naming a port that does not exist.
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    ASSERT_TRUE(writePeloxIni(here, path("missing")));
+    const PeloxRun local = runPelox(here.path(), m_bus.address(), extra);
+    expectFatalEnd(local, NoPortText);
 }
 
 } // namespace
