@@ -48,6 +48,9 @@ case "$mode" in
         ;;
     deb)
         dpkg-deb -c "$target" >"$scratch/contents"
+        echo "check-package: dpkg-deb -c $(basename "$target"):"
+        cat "$scratch/contents"
+        echo "check-package: Depends: $(dpkg-deb -f "$target" Depends)"
         if grep -v ' root/root ' "$scratch/contents"; then
             echo "check-package: the entries above are not owned by root/root"
             exit 1
