@@ -5,25 +5,47 @@
 #include "UserIniPath.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
 namespace {
 const char *const FileName = "PELOX.INI";
 
-// One parsed PELOX.INI and what identifies the file it came from.
-struct IniSnapshot
+// What tells one version of a file from another: its path, modification time (to the
+// nanosecond where the file system keeps it) and size.
+struct FileStamp
 {
     QString path;
-    QDateTime modified;
-    qint64 size = -1;
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return path == other.path && modified == other.modified && size == other.size;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    FileStamp stamp { path, std::filesystem::last_write_time(native, error), 0 };
+    stamp.size = std::filesystem::file_size(native, error);
+    return stamp;
+}
+
+// One parsed PELOX.INI and the stamp of the file it came from.
+struct IniSnapshot
+{
+    FileStamp stamp;
     QHash<QString, QVariant> values; // "Group/Key" as QSettings reads them
     QHash<QString, std::vector<PeloxIniEntry>> groups; // raw lines, in file order
 };
@@ -57,17 +79,24 @@ QHash<QString, std::vector<PeloxIniEntry>> readGroups(const QString &path)
     return groups;
 }
 
-std::shared_ptr<const IniSnapshot> readSnapshot(const QFileInfo &info)
+std::shared_ptr<const IniSnapshot> readSnapshot(const FileStamp &stamp)
 {
     auto snapshot = std::make_shared<IniSnapshot>();
-    snapshot->path = info.absoluteFilePath();
-    snapshot->modified = info.lastModified();
-    snapshot->size = info.size();
-    const QSettings ini(snapshot->path, QSettings::IniFormat);
+    snapshot->stamp = stamp;
+    const QSettings ini(stamp.path, QSettings::IniFormat);
     for (const QString &key : ini.allKeys())
         snapshot->values.insert(key, ini.value(key));
-    snapshot->groups = readGroups(snapshot->path);
+    snapshot->groups = readGroups(stamp.path);
     return snapshot;
+}
+
+// QCoreApplication::applicationDirPath fills a cache of Qt's own, without a lock, on its first
+// call: the two threads that ask for settings must not make that first call at the same time.
+QString executableFolder()
+{
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    return QCoreApplication::applicationDirPath();
 }
 
 // The snapshot of the file in use, parsed again only when that file changed since the last call.
@@ -81,11 +110,10 @@ std::shared_ptr<const IniSnapshot> currentSnapshot()
     const QString path = peloxIniPath();
     if (path.isEmpty())
         return none;
-    const QFileInfo info(path);
+    const FileStamp stamp = stampOf(path);
     std::lock_guard<std::mutex> lock(mutex);
-    if (!cached || cached->path != info.absoluteFilePath()
-        || cached->modified != info.lastModified() || cached->size != info.size())
-        cached = readSnapshot(info);
+    if (!cached || !(cached->stamp == stamp))
+        cached = readSnapshot(stamp);
     return cached;
 }
 } // namespace
@@ -95,8 +123,7 @@ QStringList peloxIniCandidates()
     QStringList candidates { QDir::current().absoluteFilePath(QString::fromLatin1(FileName)) };
     // applicationDirPath needs the application object; without one that place is skipped.
     if (QCoreApplication::instance())
-        candidates << QDir(QCoreApplication::applicationDirPath())
-                          .absoluteFilePath(QString::fromLatin1(FileName));
+        candidates << QDir(executableFolder()).absoluteFilePath(QString::fromLatin1(FileName));
     const QString user = peloxUserIniPath();
     if (!user.isEmpty())
         candidates << user;
