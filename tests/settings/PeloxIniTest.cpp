@@ -111,7 +111,7 @@ TEST_F(PeloxIniTest, UserConfigurationDefaultsToDotConfigInHome)
 
 TEST_F(PeloxIniTest, FileIsReadAgainOnlyWhenItsTimeOrSizeChanges)
 {
-    const QDateTime t0 = QDateTime::currentDateTime().addSecs(-100);
+    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-100);
     ASSERT_TRUE(writeFile(cwdIni(), "[Serial]\nPort=AAAA\n", t0));
     EXPECT_EQ(port(), "AAAA");
     // Same size and same time: the parsed copy is kept, the new text is not read.
@@ -135,7 +135,7 @@ TEST_F(PeloxIniTest, ThreadsReadWhileTheFileIsReplaced)
             && file.flush() && file.setFileTime(when, QFileDevice::FileModificationTime)
             && file.commit();
     };
-    const QDateTime t0 = QDateTime::currentDateTime().addSecs(-1000);
+    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-1000);
     ASSERT_TRUE(replace("one", t0));
     std::atomic<bool> stop { false };
     std::atomic<int> wrong { 0 };
