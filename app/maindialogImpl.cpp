@@ -1,6 +1,7 @@
 // The main window's start-up, its six actions and the labels fed by the worker. The start-up runs
 // in a fixed order: form, Winamp, slider, serial port, worker. The serial port is shared with the
 // worker; every write and exchange takes the port's lock, so the two threads never mix bytes.
+// While the worker has lost the port's line, the otherwise empty text view says so.
 #include "maindialogImpl.h"
 
 #include "DisplayUnit.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTextBrowser>
+
+#include <cstdio>
 
 namespace {
 constexpr std::uint32_t BaudRate = 57600;
@@ -47,8 +50,13 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     Slider2->setValue(StartVolume);
 
     m_port = new SerialPort();
-    if (m_port->open(configuredPortName().constData(), BaudRate, true, ReadTimeoutConstantMs) == -1)
+    const QByteArray portName = configuredPortName();
+    if (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+        std::fprintf(stderr, "pelox: cannot open the serial port %s: %s\n", portName.constData(),
+            m_port->errorText().c_str());
+        std::fflush(stderr);
         fatalPortUnavailable();
+    }
 
     m_worker = new RemoteThread(this);
     m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
@@ -60,6 +68,8 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     connect(m_worker, &RemoteThread::statusTextChanged, this, &maindialogImpl::showStatus);
     connect(m_worker, &RemoteThread::visibilityToggleRequested, this,
         &maindialogImpl::toggleVisibility);
+    connect(m_worker, &RemoteThread::lineLost, this, &maindialogImpl::showLineLost);
+    connect(m_worker, &RemoteThread::lineRestored, this, &maindialogImpl::showLineRestored);
     m_worker->start();
 }
 
@@ -120,4 +130,16 @@ void maindialogImpl::toggleVisibility()
         show();
     else
         hide();
+}
+
+void maindialogImpl::showLineLost(const QString &port, const QString &reason)
+{
+    TxtEeprom->setPlainText(tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
+                               "Nouvel essai chaque seconde.")
+                                .arg(port, reason));
+}
+
+void maindialogImpl::showLineRestored()
+{
+    TxtEeprom->clear();
 }

@@ -36,6 +36,9 @@ private:
     void showTitle(const QString &title);
     void showStatus(const QString &status);
     void toggleVisibility();
+    // The lost-link notice in the text view, and its removal once the port is back.
+    void showLineLost(const QString &port, const QString &reason);
+    void showLineRestored();
 
     WinampControl *m_winamp = nullptr;
     RemoteThread *m_worker = nullptr;

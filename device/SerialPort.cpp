@@ -2,7 +2,9 @@
 // the port's recursive lock in every operation, and turns the byte-level native calls of
 // SerialNative.h into the operations the display unit code uses: a write that hands over one byte
 // per native call and gives up when the port stops taking bytes, a read that counts every byte
-// that did not come, and a purge that also forgets earlier failures.
+// that did not come, and a purge that also forgets earlier failures. It also keeps the lost-line
+// state: the first transfer or check that finds the device gone records why, and from then on the
+// port does no more I/O until it is closed, so a caller is never held up by a dead line.
 #include "SerialPort.h"
 
 #include "SerialNative.h"
@@ -31,20 +33,37 @@ int SerialPort::open(
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (isOpen())
         close();
-    m_handle
-        = serial_native::open(portName ? portName : "", baudRate, assertDtr, readTimeoutConstant);
+    m_name = portName ? portName : "";
+    m_baudRate = baudRate;
+    m_assertDtr = assertDtr;
+    m_readTimeoutConstant = readTimeoutConstant;
+    int error = 0;
+    m_handle = serial_native::open(m_name.c_str(), baudRate, assertDtr, readTimeoutConstant, error);
+    m_error = isOpen() ? std::string() : serial_native::describeError(error, m_name.c_str());
     return isOpen() ? 1 : -1;
+}
+
+int SerialPort::reopen()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const std::string name = m_name;
+    return open(name.c_str(), m_baudRate, m_assertDtr, m_readTimeoutConstant);
 }
 
 std::uint8_t SerialPort::readByte()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::uint8_t byte = 0;
-    if (!isOpen() || !serial_native::readByte(m_handle, byte)) {
-        ++m_failures;
-        return 0;
-    }
-    return byte;
+    int error = 0;
+    const serial_native::Transfer result = isOpen() && !m_lost
+        ? serial_native::readByte(m_handle, byte, error)
+        : serial_native::Transfer::Nothing;
+    if (result == serial_native::Transfer::Done)
+        return byte;
+    if (result == serial_native::Transfer::LineLost)
+        noteLost(error);
+    ++m_failures;
+    return 0;
 }
 
 std::int32_t SerialPort::failureCount() const
@@ -62,7 +81,7 @@ void SerialPort::clearFailures()
 void SerialPort::purge()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (isOpen())
+    if (isOpen() && !m_lost)
         serial_native::purge(m_handle);
     m_failures = 0;
 }
@@ -70,7 +89,7 @@ void SerialPort::purge()
 std::uint32_t SerialPort::write(const void *data, std::uint8_t length)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (!isOpen())
+    if (!isOpen() || m_lost)
         return 0;
     const auto *bytes = static_cast<const std::uint8_t *>(data);
     std::uint32_t toSend = length;
@@ -81,9 +100,15 @@ std::uint32_t SerialPort::write(const void *data, std::uint8_t length)
     std::uint32_t sent = 0;
     int fruitless = 0;
     while (sent < toSend && fruitless < MaxFruitlessWrites) {
-        if (serial_native::writeByte(m_handle, bytes[sent])) {
+        int error = 0;
+        const serial_native::Transfer result
+            = serial_native::writeByte(m_handle, bytes[sent], error);
+        if (result == serial_native::Transfer::Done) {
             ++sent;
             fruitless = 0;
+        } else if (result == serial_native::Transfer::LineLost) {
+            noteLost(error);
+            break;
         } else {
             ++fruitless;
         }
@@ -98,6 +123,7 @@ int SerialPort::close()
         serial_native::close(m_handle);
         m_handle = serial_native::InvalidHandle;
     }
+    m_lost = false;
     return 1;
 }
 
@@ -105,4 +131,35 @@ bool SerialPort::isOpen() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_handle != serial_native::InvalidHandle;
+}
+
+bool SerialPort::lineLost()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!isOpen())
+        return false;
+    int error = 0;
+    if (!m_lost && serial_native::lineGone(m_handle, error))
+        noteLost(error);
+    return m_lost;
+}
+
+std::string SerialPort::portName() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_name;
+}
+
+std::string SerialPort::errorText() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_error;
+}
+
+void SerialPort::noteLost(int error)
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_error = serial_native::describeError(error, m_name.c_str());
 }

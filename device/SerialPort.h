@@ -3,10 +3,16 @@
 // operations only: read one byte while counting failed reads, write bytes one at a time, purge,
 // close. Frames and retries live in DisplayUnit. The platform part (Win32 or POSIX termios) sits
 // behind the small serial_native interface of SerialNative.h, chosen by CMake.
+//
+// A lost line (the device unplugged, the terminal hung up) is a state of the open port, not a
+// failed byte: once the backend has reported it, lineLost() answers true and the port moves no
+// more bytes (reads fail and writes send nothing at once) until it is closed or reopened. What to
+// do about it is the caller's choice; reopen() opens the same name with the same settings again.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 class SerialPort
 {
@@ -30,6 +36,17 @@ public:
     int close();
     bool isOpen() const;
 
+    // True while the port is open and its line is gone. Besides what reads and writes ran into,
+    // it asks the backend to check the device (a few system calls: cheap enough once a cycle).
+    bool lineLost();
+    // Closes the port and opens the name of the last open() again with the same settings.
+    int reopen();
+    // The name given to the last open().
+    std::string portName() const;
+    // Why the last open() failed, or why the line was lost: the system's reason, with what the
+    // user can do about it where that is known. Empty while neither happened.
+    std::string errorText() const;
+
     // Held by one exchange with the display unit, from its purge to its last reply byte. Every
     // operation above also takes it, so a raw write from another thread never lands mid-exchange.
     std::recursive_mutex &exchangeLock() const { return m_lock; }
@@ -39,5 +56,14 @@ private:
     // descriptor and read wait); -1 while not open.
     std::intptr_t m_handle = -1;
     std::int32_t m_failures = 0;
+    bool m_lost = false;
+    std::string m_error;
+    // The last open()'s arguments, for reopen().
+    std::string m_name;
+    std::uint32_t m_baudRate = 0;
+    bool m_assertDtr = false;
+    std::uint32_t m_readTimeoutConstant = 0;
     mutable std::recursive_mutex m_lock;
+
+    void noteLost(int error);
 };

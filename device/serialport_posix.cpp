@@ -2,21 +2,26 @@
 // an flock that even root cannot get past), puts the line in raw 57600-style 8N1 mode with no
 // flow control, raises or drops DTR and drops RTS, and moves single bytes with poll() waits that
 // mirror the Win32 backend's per-byte time-outs: 10 ms + the read time-out constant for a read,
-// 110 ms for a write. A hung-up line reads as silence: the byte fails once the wait is over, so
-// no caller can spin on it.
+// 110 ms for a write. A line whose device has gone is reported as lost, not as a failed byte: a
+// hang-up (POLLHUP, POLLERR, POLLNVAL, or read() at end of file, which is how a terminal reports
+// it), the errors of a removed device (EIO, ENXIO, ENODEV), or the port's path no longer naming
+// the device that was opened (an adapter unplugged and its node gone or given to another one).
 #include "PosixPortPath.h"
 #include "SerialNative.h"
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,7 +35,17 @@ struct PosixLine
 {
     int fd;
     int readWaitMs;
+    std::string path; // what was opened, checked again by lineGone
+    dev_t device; // the device node's identity at open
+    ino_t inode;
+    dev_t rdev;
 };
+
+// The errors with which a removed or hung-up terminal answers a transfer.
+bool meansDeviceGone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
 
 PosixLine *lineOf(std::intptr_t handle)
 {
@@ -90,11 +105,21 @@ void setModemLines(int fd, bool assertDtr)
     ioctl(fd, TIOCMBIC, &rts);
 }
 
-enum class Wait { Ready, TimedOut, HungUp };
+enum class Wait { Ready, TimedOut, Lost };
 
 using Clock = std::chrono::steady_clock;
 
-Wait waitFor(int fd, short events, Clock::time_point deadline)
+// The error code a poll result without the awaited event stands for (0: a plain hang-up).
+int pollError(short revents)
+{
+    if (revents & POLLNVAL)
+        return EBADF;
+    if (revents & POLLERR)
+        return EIO;
+    return 0;
+}
+
+Wait waitFor(int fd, short events, Clock::time_point deadline, int &error)
 {
     for (;;) {
         const auto left
@@ -103,14 +128,33 @@ Wait waitFor(int fd, short events, Clock::time_point deadline)
         const int n = poll(&pfd, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return Wait::HungUp;
+        if (n < 0) {
+            error = errno;
+            return Wait::Lost;
+        }
         if (n == 0)
             return Wait::TimedOut;
         if (pfd.revents & events)
-            return Wait::Ready;
-        return Wait::HungUp; // POLLHUP, POLLERR or POLLNVAL without the awaited event
+            return Wait::Ready; // data first, even when a hang-up comes with it
+        error = pollError(pfd.revents);
+        return Wait::Lost; // POLLHUP, POLLERR or POLLNVAL without the awaited event
     }
+}
+
+// The name of the group that owns the device at path, empty when unknown.
+std::string owningGroup(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    char buffer[1024];
+    group entry {};
+    group *found = nullptr;
+    if (getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return found->gr_name;
 }
 
 } // namespace
@@ -131,23 +175,31 @@ std::string posixPortPath(const char *portName)
 
 namespace serial_native {
 
-std::intptr_t open(
-    const char *portName, std::uint32_t baudRate, bool assertDtr, std::uint32_t readTimeoutConstant)
+std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
+    std::uint32_t readTimeoutConstant, int &error)
 {
     const std::string path = posixPortPath(portName);
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return InvalidHandle;
+    }
     // The flock refuses a second holder even to root, who can open past TIOCEXCL; a terminal
     // is also what the Win32 backend's GetCommTimeouts check asks for.
     termios probe {};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &probe) != 0
-        || ioctl(fd, TIOCEXCL) != 0) {
+    struct stat opened
+    {
+    };
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &probe) != 0 || ioctl(fd, TIOCEXCL) != 0
+        || fstat(fd, &opened) != 0) {
+        error = errno;
         ::close(fd);
         return InvalidHandle;
     }
-    auto *line = new (std::nothrow) PosixLine { fd, 0 };
+    auto *line = new (std::nothrow)
+        PosixLine { fd, 0, path, opened.st_dev, opened.st_ino, opened.st_rdev };
     if (!line) {
+        error = ENOMEM;
         ::close(fd);
         return InvalidHandle;
     }
@@ -158,42 +210,80 @@ std::intptr_t open(
     return reinterpret_cast<std::intptr_t>(line);
 }
 
-bool readByte(std::intptr_t handle, std::uint8_t &byte)
+Transfer readByte(std::intptr_t handle, std::uint8_t &byte, int &error)
 {
     const PosixLine *line = lineOf(handle);
     const auto deadline = Clock::now() + std::chrono::milliseconds(line->readWaitMs);
     for (;;) {
-        const Wait wait = waitFor(line->fd, POLLIN, deadline);
-        if (wait == Wait::TimedOut)
-            return false;
-        if (wait == Wait::Ready) {
-            const ssize_t n = ::read(line->fd, &byte, 1);
-            if (n == 1)
-                return true;
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
+        const Wait wait = waitFor(line->fd, POLLIN, deadline, error);
+        if (wait != Wait::Ready)
+            return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
+        const ssize_t n = ::read(line->fd, &byte, 1);
+        if (n == 1)
+            return Transfer::Done;
+        if (n == 0) {
+            error = 0; // end of file: a terminal's way of saying it hung up
+            return Transfer::LineLost;
         }
-        // Hung up (or read() at end of file): the byte fails when its wait would have ended.
+        if (errno == EAGAIN || errno == EINTR)
+            continue;
+        if (meansDeviceGone(errno)) {
+            error = errno;
+            return Transfer::LineLost;
+        }
+        // Any other error fails the byte when its wait would have ended, so no caller spins.
         std::this_thread::sleep_until(deadline);
-        return false;
+        return Transfer::Nothing;
     }
 }
 
-bool writeByte(std::intptr_t handle, std::uint8_t byte)
+Transfer writeByte(std::intptr_t handle, std::uint8_t byte, int &error)
 {
     const PosixLine *line = lineOf(handle);
     const auto deadline
         = Clock::now() + std::chrono::milliseconds(ByteTimeoutMs + WriteTimeoutConstantMs);
     for (;;) {
-        if (waitFor(line->fd, POLLOUT, deadline) != Wait::Ready)
-            return false;
+        const Wait wait = waitFor(line->fd, POLLOUT, deadline, error);
+        if (wait != Wait::Ready)
+            return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
         const ssize_t n = ::write(line->fd, &byte, 1);
         if (n == 1)
-            return true;
+            return Transfer::Done;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        return false;
+        if (n < 0 && meansDeviceGone(errno)) {
+            error = errno;
+            return Transfer::LineLost;
+        }
+        return Transfer::Nothing;
     }
+}
+
+bool lineGone(std::intptr_t handle, int &error)
+{
+    const PosixLine *line = lineOf(handle);
+    // A hang-up that no transfer has met yet.
+    pollfd pfd { line->fd, 0, 0 };
+    if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        error = pollError(pfd.revents);
+        return true;
+    }
+    // The path must still name the device that was opened: an unplugged adapter's node goes
+    // away (or, replugged, becomes another device), and so does a link to a pseudo-terminal.
+    struct stat now
+    {
+    };
+    if (::stat(line->path.c_str(), &now) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENXIO && errno != ENODEV)
+            return false; // cannot tell (a permission change on a folder, say): keep the line
+        error = errno;
+        return true;
+    }
+    if (now.st_dev != line->device || now.st_ino != line->inode || now.st_rdev != line->rdev) {
+        error = ENODEV;
+        return true;
+    }
+    return false;
 }
 
 void purge(std::intptr_t handle)
@@ -209,6 +299,27 @@ void close(std::intptr_t handle)
     ioctl(line->fd, TIOCNXCL);
     ::close(line->fd);
     delete line;
+}
+
+std::string describeError(int error, const char *portName)
+{
+    if (error == 0)
+        return "the line hung up";
+    // A COM name is shown with the device it stands for.
+    const std::string path = posixPortPath(portName);
+    std::string text = path != (portName ? portName : "") ? path + ": " : std::string();
+    text += std::strerror(error);
+    if (error == EWOULDBLOCK || error == EBUSY)
+        return text + " (another program holds the port)";
+    if (error == EACCES || error == EPERM) {
+        const std::string group = owningGroup(path);
+        const std::string name = group.empty() ? std::string("dialout") : group;
+        text += "; to use the port, the user must be in the group that owns the device (" + name
+            + "): sudo usermod -aG " + name + " $USER, then log in again";
+    } else if (error == ENOTTY) {
+        text += " (not a serial port)";
+    }
+    return text;
 }
 
 } // namespace serial_native

@@ -1,7 +1,8 @@
 // RemoteThread: configuration, the loop and the mode state machine. A key's mode request is
 // adopted at the end of the cycle; the next cycle sees the change, clears the LCD, sends 'Y' and
 // the level and paints the new mode from scratch. Digit modes paint nothing and fall back to the
-// Winamp screen after one cycle.
+// Winamp screen after one cycle. A lost line takes the loop to recoverLine until the port opens
+// again.
 #include "RemoteThread.h"
 
 #include "KeyMap.h"
@@ -9,11 +10,18 @@
 #include "LocalClock.h"
 #include "MediaPlayerControl.h"
 #include "Pictures.h"
+#include "SerialPort.h"
 #include "TvViewerControl.h"
 #include "WindowSystem.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 namespace {
 constexpr int DefaultPeriodMs = 200;
+// How often a lost port is tried again.
+constexpr std::chrono::milliseconds ReopenInterval { 1000 };
 constexpr int DigitalClockBValue = 39;
 constexpr const char *ProgramMissing = "Err. ";
 constexpr const char *WinampMissing = "Winamp Erreur  ";
@@ -141,6 +149,41 @@ void RemoteThread::runCycle(LoopState &state)
 
     if (isAdoptableMode(state.requestedMode))
         state.currentMode = state.requestedMode;
+
+    if (m_port && m_port->lineLost())
+        recoverLine(state);
+}
+
+// The port is closed at once, so its lock is free for another program while the unit is away.
+// Waiting is sleeping, one wake a second to try the port; the window's texts stay as they were
+// (the window shows the lost-link notice), which keeps an unplugged Pelox nearly free.
+void RemoteThread::recoverLine(LoopState &state)
+{
+    const std::string name = m_port->portName();
+    const std::string reason = m_port->errorText();
+    m_port->close();
+    std::fprintf(stderr,
+        "pelox: lost the display unit on %s: %s; trying to open it again once a second\n",
+        name.c_str(), reason.c_str());
+    std::fflush(stderr);
+    emit lineLost(QString::fromLocal8Bit(name.c_str()), QString::fromLocal8Bit(reason.c_str()));
+
+    for (;;) {
+        std::this_thread::sleep_for(ReopenInterval);
+        if (m_stopRequested.load())
+            return;
+        if (m_port->reopen() == 1)
+            break;
+    }
+
+    std::fprintf(stderr, "pelox: the display unit is back on %s\n", name.c_str());
+    std::fflush(stderr);
+    emit lineRestored(QString::fromLocal8Bit(name.c_str()));
+    // As at start-up: the binding's clearing now, the next cycle then enters the current mode
+    // (clear, 'Y', level, its screen in full).
+    m_display->clearScreen(LcdAttempts);
+    state.previousMode = NoMode;
+    m_shownSecond = -1; // the digital clock writes its time in that cycle too
 }
 
 void RemoteThread::paintMode(LoopState &state)

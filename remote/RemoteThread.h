@@ -3,7 +3,10 @@
 // polls one key and acts on it, hands the main window's two label texts to the GUI thread, and
 // paints the LCD screen of the current mode. It never touches a widget: the texts and the
 // show/hide request leave it as signals with value arguments, which the main window connects
-// (queued) to its own slots.
+// (queued) to its own slots. When the port's line is lost (the unit unplugged), the loop closes
+// the port, says so on stderr and by a signal, and tries to open the same port again once a
+// second; once it is back the LCD is cleared and the next cycle paints the current mode in full,
+// as the first cycle did.
 #pragma once
 
 #include "DisplayUnit.h"
@@ -87,6 +90,10 @@ signals:
     void statusTextChanged(const QString &status);
     // The show/hide key: show the main window when it is hidden, hide it otherwise.
     void visibilityToggleRequested();
+    // The port's line is gone (port name, the system's reason); the loop is trying to reopen it.
+    void lineLost(const QString &port, const QString &reason);
+    // The port is open again after a lost line.
+    void lineRestored(const QString &port);
 
 private:
     // The state of one run of the loop: its modes, the last key and its two controllers.
@@ -96,6 +103,8 @@ private:
     void performKey(KeyAction action, Mode keyMode, Mode &requestedMode,
         MediaPlayerControl &mediaPlayer, TvViewerControl &tv);
     void waitForSilence();
+    // From a lost line to the port open again (or a stop request).
+    void recoverLine(LoopState &state);
     QDateTime localNow() const;
 
     QLabel *m_titleLabel = nullptr;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Unplug and replug soak: runs pelox (offscreen) against the headless display unit emulator and the
+# stand-in player on a private session bus, then for N rounds stops the emulator (its link
+# disappears and the line hangs up, as when a USB adapter is pulled), waits, and starts a new
+# emulator on the same link. While plugged in, the emulator injects line faults (lost, late and
+# wrong acknowledgements and lost reply bytes, each with probability FAULT). A round is recovered
+# when the new emulator receives a frame within RECOVERY_LIMIT seconds of making its link; its
+# recovery time is the time of that first frame. At the end it prints the rounds recovered, the
+# worst and median recovery times, the frames and unacknowledged frames all emulators saw, pelox's
+# open descriptors before the first and after the last round, and pelox's CPU time while
+# unplugged.
+#   bench/soak.sh [BUILD_DIR] [ROUNDS]      (./dev soak [ROUNDS])
+#   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
+#   SOAK_FAULT              fault probability for each kind (default 0.05)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+rounds=${2:-100}
+up_s=${SOAK_UP_S:-2}
+down_s=${SOAK_DOWN_S:-1}
+fault=${SOAK_FAULT:-0.05}
+recovery_limit_s=5
+bin=$build/bin
+for program in pelox pelox-emulator pelox-testplayer; do
+    [ -x "$bin/$program" ] || { echo "soak: $bin/$program is missing (./dev build)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d /tmp/pelox-soak.XXXXXX)
+link=$scratch/unit
+pids=()
+emulator_pid=
+cleanup() {
+    [ -n "$emulator_pid" ] && kill -TERM "$emulator_pid" 2>/dev/null
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [ -n "${bus_pid:-}" ] && kill -TERM "$bus_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+wait_for() { # seconds, command...
+    local tries=$(($1 * 50))
+    shift
+    while ((tries-- > 0)); do
+        "$@" && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+bus_pid=$(sed -n 2p <<<"$bus_info")
+player=pelox_soak_$$
+"$bin/pelox-testplayer" --name "$player" --log "$scratch/player.log" 2>"$scratch/player.err" &
+pids+=($!)
+on_bus() {
+    dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
+        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null | grep -q "\"$1\""
+}
+wait_for 10 on_bus "org.mpris.MediaPlayer2.$player" || { echo "soak: no test player" >&2; exit 1; }
+
+# One emulator: a fresh unit on the link, its frame log printed when it is stopped.
+start_emulator() { # log file
+    "$bin/pelox-emulator" --headless --link "$link" --exit-after 3600000 --log \
+        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" \
+        >"$1" 2>&1 &
+    emulator_pid=$!
+    wait_for 10 test -e "$link" || { echo "soak: the emulator made no link" >&2; cat "$1" >&2; exit 1; }
+}
+stop_emulator() {
+    kill -TERM "$emulator_pid"
+    wait "$emulator_pid" || true
+    emulator_pid=
+}
+# "frames F, not acknowledged U, ..." of a log, as "F U".
+counts_of() { sed -n 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' "$1"; }
+# Time of the log's first frame in ms, empty when none came.
+first_frame_ms() { awk '/^#1 / { print $2; exit }' "$1"; }
+descriptors() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+start_emulator "$scratch/emulator-0.log"
+printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n' "$link" "$player" >"$scratch/PELOX.INI"
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen exec "$bin/pelox" 2>"$scratch/pelox.err") &
+pelox=$!
+pids+=("$pelox")
+sleep "$up_s"
+kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox did not start:" >&2; cat "$scratch/pelox.err" >&2; exit 1; }
+fds_before=$(descriptors "$pelox")
+clock_ticks=$(getconf CLK_TCK)
+
+recovered=0 frames=0 unacked=0 down_ticks=0
+recoveries=()
+# Reads the stopped emulator's log: its counts, and for a replugged one its first frame.
+account() { # log file, round (0: the first emulator, not a recovery)
+    local f u first
+    read -r f u <<<"$(counts_of "$1")"
+    frames=$((frames + ${f:-0})) unacked=$((unacked + ${u:-0}))
+    [ "$2" -eq 0 ] && return 0
+    first=$(first_frame_ms "$1")
+    if [ -n "$first" ]; then
+        recovered=$((recovered + 1))
+        recoveries+=("$first")
+    else
+        echo "soak: round $2: the new emulator received no frame in ${up_s} s" >&2
+    fi
+}
+
+for ((round = 1; round <= rounds; round++)); do
+    stop_emulator
+    account "$scratch/emulator-$((round - 1)).log" $((round - 1))
+    ticks=$(cpu_ticks "$pelox")
+    sleep "$down_s"
+    down_ticks=$((down_ticks + $(cpu_ticks "$pelox") - ticks))
+    start_emulator "$scratch/emulator-$round.log"
+    sleep "$up_s"
+    kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox ended in round $round" >&2; break; }
+    ((round % 10 == 0)) && echo "soak: $round rounds done"
+done
+fds_after=$(descriptors "$pelox")
+stop_emulator
+account "$scratch/emulator-$rounds.log" "$rounds"
+
+lost_lines=$(grep -c 'lost the display unit' "$scratch/pelox.err" || true)
+back_lines=$(grep -c 'display unit is back' "$scratch/pelox.err" || true)
+stats=$(printf '%s\n' "${recoveries[@]}" | sort -n | awk '
+    { t[NR] = $1 } END { if (NR) printf "%.0f ms (best %.0f ms, median %.0f ms)", t[NR], t[1], t[int((NR + 1) / 2)]; else print "none" }')
+cpu=$(awk -v t="$down_ticks" -v hz="$clock_ticks" -v s="$down_s" -v n="$rounds" \
+    'BEGIN { printf "%.2f %% of a core (%d ticks of 1/%d s in %.0f s unplugged)", 100 * t / hz / (s * n), t, hz, s * n }')
+echo "soak: rounds recovered        $recovered/$rounds"
+echo "soak: worst recovery time     $stats (link made -> first frame on it)"
+echo "soak: frames                  $frames, not acknowledged $unacked (faults at $fault each kind)"
+echo "soak: pelox descriptors       $fds_before before, $fds_after after"
+echo "soak: pelox CPU unplugged     $cpu"
+echo "soak: pelox stderr            $lost_lines 'lost' lines, $back_lines 'back' lines"
+[ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ]
