@@ -114,9 +114,9 @@ int pollError(short revents)
 {
     if (revents & POLLNVAL)
         return EBADF;
-    if (revents & POLLERR)
-        return EIO;
-    return 0;
+    if (revents & POLLHUP)
+        return 0; // a hung-up terminal reports POLLERR too; the hang-up is the cause
+    return EIO;
 }
 
 Wait waitFor(int fd, short events, Clock::time_point deadline, int &error)
@@ -308,8 +308,11 @@ std::string describeError(int error, const char *portName)
     // A COM name is shown with the device it stands for.
     const std::string path = posixPortPath(portName);
     std::string text = path != (portName ? portName : "") ? path + ": " : std::string();
+    // The flock's refusal: its own text ("Resource temporarily unavailable") would mislead.
+    if (error == EWOULDBLOCK)
+        return text + "another program holds the port";
     text += std::strerror(error);
-    if (error == EWOULDBLOCK || error == EBUSY)
+    if (error == EBUSY)
         return text + " (another program holds the port)";
     if (error == EACCES || error == EPERM) {
         const std::string group = owningGroup(path);

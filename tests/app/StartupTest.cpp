@@ -106,13 +106,24 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
     SerialPort holder; // another program holding the line
     ASSERT_EQ(holder.open(link.path().c_str(), 57600, true, 100), 1);
 
-    const QString rows[] = { path("missing"), QString::fromStdString(link.path()) };
-    for (const QString &port : rows) {
-        SCOPED_TRACE(port.toStdString());
-        ASSERT_TRUE(writePeloxIni(m_dir, port));
+    // The message stays the same; stderr names the port and the system's reason.
+    const struct
+    {
+        QString port;
+        const char *reason;
+    } rows[] = {
+        { path("missing"), "No such file or directory" },
+        { QString::fromStdString(link.path()), "another program holds the port" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.port.toStdString());
+        ASSERT_TRUE(writePeloxIni(m_dir, row.port));
         const PeloxRun run = runPelox(m_dir.path(), m_bus.address());
         expectFatalEnd(run, NoPortText);
         EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
+        EXPECT_TRUE(run.standardError.contains(
+            "pelox: cannot open the serial port " + row.port + ": " + row.reason))
+            << run.standardError.toStdString();
     }
 }
 

@@ -321,6 +321,26 @@ TEST_F(WindowActions, LabelsShowTheWorkersTexts)
     EXPECT_EQ(m_window->lblTitre->text(), "Autre - Piste");
 }
 
+TEST_F(WindowActions, TextViewSaysSoWhileTheUnitIsUnplugged)
+{
+    createWindow();
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    const std::string port = m_link.path();
+    const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
+
+    m_link.stop(); // unplugged: the link goes and the line hangs up
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }, CycleTimeoutMs));
+    EXPECT_TRUE(
+        notice().startsWith("Liaison perdue avec l'afficheur sur " + QString::fromStdString(port)))
+        << notice().toStdString();
+    EXPECT_TRUE(m_window->lblTime->text().endsWith(" ir=FFFFFFFF"))
+        << "the status line keeps its format: " << m_window->lblTime->text().toStdString();
+
+    ASSERT_TRUE(m_link.start(port)) << m_link.error(); // plugged back in
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, CycleTimeoutMs))
+        << notice().toStdString();
+}
+
 TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheApplication)
 {
     createWindow();

@@ -1,16 +1,26 @@
-// SerialPort over a real pseudo-terminal: opening (missing path, exclusive use, reopening),
-// byte reads with their time-out and failure count, writes of text and of binary frames, a
-// hung-up line, and every operation on a port that is not open.
+// SerialPort over a real pseudo-terminal: opening (missing path, exclusive use, reopening, the
+// reason of a failure), byte reads with their time-out and failure count, writes of text and of
+// binary frames, a lost line and its reopening, and every operation on a port that is not open.
 #include "SerialPort.h"
 #include "PosixPortPath.h"
 #include "PtyPair.h"
+#include "SerialNative.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,14 +145,207 @@ TEST_F(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
     EXPECT_EQ(port.readByte(), 0x42);
 }
 
-TEST_F(SerialPortRead, HungUpLineFailsAfterTheWaitInsteadOfSpinning)
+// A folder of its own for links to pseudo-terminals, removed at the end.
+class LinkDir
 {
-    pty.closeMaster();
+public:
+    LinkDir()
+    {
+        char name[] = "/tmp/pelox-serial-test-XXXXXX";
+        m_path = ::mkdtemp(name) ? name : "";
+    }
+    ~LinkDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string file(const char *name) const { return m_path + "/" + name; }
 
+private:
+    std::string m_path;
+};
+
+// Points link at target, replacing what was there.
+bool pointLink(const std::string &link, const std::string &target)
+{
+    ::unlink(link.c_str());
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// The ways a line goes while the port holds it: the far end hangs up, or the port's name stops
+// naming the terminal that was opened (its node gone, or given to another device). Each is seen
+// by a read, by a write and by lineLost() alone, before any transfer.
+struct LossRow
+{
+    const char *name;
+    std::function<void(PtyPair &pty, const std::string &link, PtyPair &other)> lose;
+};
+
+const LossRow LossRows[] = {
+    { "far end hung up", [](PtyPair &pty, const std::string &, PtyPair &) { pty.closeMaster(); } },
+    { "link removed",
+        [](PtyPair &, const std::string &link, PtyPair &) { ::unlink(link.c_str()); } },
+    { "link now names another terminal",
+        [](PtyPair &, const std::string &link, PtyPair &other) {
+            pointLink(link, other.slaveName());
+        } },
+};
+
+enum class Probe { LineLostAlone, Read, Write };
+
+TEST(SerialPortLostLine, EveryKindOfLossIsReportedAndTheDeadPortIsNotWaitedOn)
+{
+    for (const LossRow &row : LossRows) {
+        for (const Probe probe : { Probe::LineLostAlone, Probe::Read, Probe::Write }) {
+            SCOPED_TRACE(std::string(row.name) + ", probe " + std::to_string(int(probe)));
+            LinkDir dir;
+            PtyPair pty, other;
+            ASSERT_TRUE(pty.ok() && other.ok());
+            const std::string link = dir.file("unit");
+            ASSERT_TRUE(pointLink(link, pty.slaveName()));
+            SerialPort port;
+            ASSERT_EQ(openAsTheApplication(port, link), 1);
+            EXPECT_FALSE(port.lineLost());
+
+            row.lose(pty, link, other);
+            if (probe == Probe::Read)
+                port.readByte();
+            else if (probe == Probe::Write)
+                port.write("PLAY\n\r", 0);
+            // A read or write that ran into a hang-up has already recorded it; the renamed
+            // links show only to the check that lineLost makes.
+            EXPECT_TRUE(port.lineLost());
+            EXPECT_TRUE(port.isOpen()) << "the port stays open until its owner closes it";
+            EXPECT_FALSE(port.errorText().empty());
+
+            // From now on nothing waits on the dead line.
+            const auto start = Clock::now();
+            EXPECT_EQ(port.readByte(), 0);
+            EXPECT_EQ(port.write("PLAY\n\r", 0), 0u);
+            EXPECT_LT(Clock::now() - start, milliseconds(50));
+            EXPECT_GE(port.failureCount(), 1);
+
+            EXPECT_EQ(port.close(), 1);
+            EXPECT_FALSE(port.lineLost());
+        }
+    }
+}
+
+TEST_F(SerialPortRead, SilenceIsNotALostLine)
+{
     expectOneFailedRead(port);
+    EXPECT_FALSE(port.lineLost());
+    EXPECT_TRUE(port.errorText().empty());
+    ASSERT_TRUE(pty.send({ 0x42 }));
+    EXPECT_EQ(port.readByte(), 0x42);
+}
 
-    // Writing to it gives up instead of waiting for a reader that is gone.
-    EXPECT_LT(port.write("PLAY\n\r", 0), 6u);
+TEST(SerialPortLostLine, ReopenFindsTheDeviceAgainOnceItsNameIsBack)
+{
+    LinkDir dir;
+    const std::string link = dir.file("unit");
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok() && pointLink(link, pty->slaveName()));
+    SerialPort port;
+    ASSERT_EQ(openAsTheApplication(port, link), 1);
+
+    // Unplugged: the far end hangs up and the name goes.
+    pty.reset();
+    ::unlink(link.c_str());
+    ASSERT_TRUE(port.lineLost());
+    EXPECT_EQ(port.reopen(), -1);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_NE(port.errorText().find("No such file or directory"), std::string::npos)
+        << port.errorText();
+
+    // Plugged in again: a new terminal under the same name.
+    PtyPair replugged;
+    ASSERT_TRUE(replugged.ok() && pointLink(link, replugged.slaveName()));
+    ASSERT_EQ(port.reopen(), 1);
+    EXPECT_EQ(port.portName(), link);
+    EXPECT_FALSE(port.lineLost());
+    EXPECT_TRUE(port.errorText().empty());
+    EXPECT_EQ(port.write("PLAY\n\r", 0), 6u);
+    EXPECT_EQ(replugged.receive(6), (Bytes { 'P', 'L', 'A', 'Y', '\n', '\r' }));
+    ASSERT_TRUE(replugged.send({ 0x07 }));
+    EXPECT_EQ(port.readByte(), 0x07);
+}
+
+TEST(SerialPortLostLine, LosingAndReopeningLeaksNoDescriptor)
+{
+    LinkDir dir;
+    const std::string link = dir.file("unit");
+    SerialPort port;
+    int baseline = -1;
+    for (int round = 0; round < 20; ++round) {
+        PtyPair pty; // the far end, new in every round
+        ASSERT_TRUE(pty.ok() && pointLink(link, pty.slaveName()));
+        const int withFarEnd = openDescriptors();
+        if (round == 0)
+            baseline = withFarEnd;
+        EXPECT_EQ(withFarEnd, baseline) << "round " << round;
+        ASSERT_EQ(round == 0 ? openAsTheApplication(port, link) : port.reopen(), 1) << round;
+        pty.closeMaster();
+        port.readByte();
+        ASSERT_TRUE(port.lineLost());
+        port.close();
+        EXPECT_EQ(openDescriptors(), withFarEnd - 1) << "round " << round; // master closed
+    }
+}
+
+// What a failed open tells the user: the system's reason, for a COM name with the device it
+// stands for, and for a device the user may not open, the group that owns it.
+TEST(SerialPortOpen, FailureNamesTheSystemsReason)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialPort holder;
+    ASSERT_EQ(openAsTheApplication(holder, pty.slaveName()), 1);
+    const struct
+    {
+        std::string name;
+        const char *reason;
+    } rows[] = {
+        { "/nonexistent/pelox-port", "No such file or directory" },
+        { "/dev/null", "not a serial port" },
+        { pty.slaveName(), "another program holds the port" },
+        { "COM250", "/dev/ttyS249: No such file or directory" },
+    };
+    for (const auto &row : rows) {
+        SerialPort port;
+        EXPECT_EQ(openAsTheApplication(port, row.name), -1) << row.name;
+        EXPECT_NE(port.errorText().find(row.reason), std::string::npos)
+            << row.name << ": " << port.errorText();
+    }
+}
+
+// Root opens any device, so the refusal itself cannot be provoked here; its text can. The group
+// named is the one that owns the device.
+TEST(SerialPortOpen, RefusedDeviceNamesTheGroupThatOwnsIt)
+{
+    LinkDir dir;
+    const std::string device = dir.file("ttyFAKE");
+    std::FILE *file = std::fopen(device.c_str(), "w");
+    ASSERT_NE(file, nullptr) << device;
+    std::fclose(file);
+    const group *dialout = ::getgrnam("dialout");
+    const bool owned
+        = dialout && ::chown(device.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) == 0;
+
+    const std::string text = serial_native::describeError(EACCES, device.c_str());
+    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_NE(text.find("usermod -aG"), std::string::npos) << text;
+    if (owned) {
+        EXPECT_NE(text.find("the group that owns the device (dialout)"), std::string::npos) << text;
+    }
 }
 
 TEST_F(SerialPortWrite, TextAndFramesGoOutByteForByte)

@@ -61,10 +61,11 @@ int SignalLog::toggles() const
     return m_toggles;
 }
 
-LoopRig::LoopRig()
+LoopRig::LoopRig(const std::string &linkPath)
 {
     clock.set(QDateTime(QDate(2026, 3, 5), QTime(10, 8, 30)));
-    link.start();
+    if (!link.start(linkPath))
+        ADD_FAILURE_AT(__FILE__, __LINE__) << link.error();
     thread = std::make_unique<RemoteThread>(nullptr, &windows);
     thread->setClock(&clock);
     QObject::connect(thread.get(), &RemoteThread::titleTextChanged,

@@ -78,7 +78,8 @@ struct WinampTrack
 class LoopRig
 {
 public:
-    LoopRig();
+    // linkPath: where the emulator's link is made (empty: none, the port opens the slave by name).
+    explicit LoopRig(const std::string &linkPath = std::string());
     ~LoopRig();
 
     // Opens a Winamp window answering for track; returns its handle.
