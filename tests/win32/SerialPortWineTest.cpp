@@ -2,7 +2,9 @@
 // unit emulator serves (run-with-emulator.sh starts it; cmake/test-stage-windows.sh maps COM1 to
 // its link and COM9 to a path that does not exist). The emulator holds the key 0x02730C00 for one
 // poll, then the remote is silent. run-with-emulator.sh also checks the frames that reached the
-// emulator in the exchange case against DisplayUnitExchange.frames.
+// emulator in the exchange case against DisplayUnitExchange.frames. The unplugging case runs under
+// run-unplugged.sh instead, which stops the emulator once the test says it is connected and starts
+// a new one on the same link after an outage.
 #include "FakeWinampProcess.h"
 
 #include "DisplayUnit.h"
@@ -13,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -75,6 +79,57 @@ TEST(Win32SerialPort, DisplayUnitExchangesWithTheEmulator)
     EXPECT_TRUE(unit.putPicture(tvPicture, 7));
     EXPECT_EQ(port.write("PLAY\n\r", 0), 6u);
     EXPECT_TRUE(unit.putText("Wine", 1, 3, 90, 7)) << "raw text in between does not upset the unit";
+    EXPECT_EQ(port.close(), 1);
+}
+
+// The lost line as the Win32 backend sees it through Wine: COM1's link disappears and its
+// pseudo-terminal hangs up, then a new emulator makes the link again. The port must report the
+// loss (a failed ReadFile or WriteFile, or ClearCommError / GetCommState refusing the handle),
+// refuse to reopen while the link is missing, and reopen onto the new unit once it is back.
+TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
+{
+    const char *connected = std::getenv("PELOX_WINE_CONNECTED");
+    if (!connected)
+        GTEST_SKIP() << "needs run-unplugged.sh, which unplugs the unit";
+    using namespace std::chrono;
+    SerialPort port;
+    ASSERT_EQ(port.open(LinkedPort, 57600, true, 100), 1);
+    DisplayUnit unit(port);
+    ASSERT_TRUE(unit.clearScreen(7));
+    std::fclose(std::fopen(connected, "w")); // the script unplugs the unit now
+
+    // Exchanges go on until the port reports the line lost.
+    const auto unplugged = steady_clock::now();
+    int exchanges = 0;
+    while (!port.lineLost() && steady_clock::now() - unplugged < seconds(20)) {
+        unit.clearScreen(1);
+        ++exchanges;
+    }
+    ASSERT_TRUE(port.lineLost()) << "Wine never reported the lost line (" << exchanges
+                                 << " exchanges in 20 s)";
+    std::printf("lost line reported after %d exchanges, %.0f ms: %s\n", exchanges,
+        duration<double, std::milli>(steady_clock::now() - unplugged).count(),
+        port.errorText().c_str());
+
+    // Tried once a second, as the loop does, until the unit is back.
+    port.close();
+    int refused = 0;
+    std::string refusal;
+    const auto reopening = steady_clock::now();
+    while (port.reopen() != 1 && steady_clock::now() - reopening < seconds(20)) {
+        ++refused;
+        refusal = port.errorText();
+        std::this_thread::sleep_for(seconds(1));
+    }
+    ASSERT_TRUE(port.isOpen()) << "COM1 did not open again; last refusal: " << refusal;
+    std::printf("reopened after %d refusals (%s)\n", refused, refusal.c_str());
+    EXPECT_GE(refused, 1) << "the link was away for the outage";
+    EXPECT_FALSE(port.lineLost());
+
+    DisplayUnit replugged(port); // clears the new unit's LCD
+    EXPECT_TRUE(replugged.putText("Wine", 1, 3, 90, 7));
+    std::uint32_t key = 0;
+    EXPECT_TRUE(replugged.readKey(key, 7));
     EXPECT_EQ(port.close(), 1);
 }
 
