@@ -3,15 +3,16 @@
 # stand-in player on a private session bus, then for N rounds stops the emulator (its link
 # disappears and the line hangs up, as when a USB adapter is pulled), waits, and starts a new
 # emulator on the same link. While plugged in, the emulator injects line faults (lost, late and
-# wrong acknowledgements and lost reply bytes, each with probability FAULT). A round is recovered
-# when the new emulator receives a frame within RECOVERY_LIMIT seconds of making its link; its
-# recovery time is the time of that first frame. At the end it prints the rounds recovered, the
+# wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT). A round is
+# recovered when the new emulator receives a frame while it is plugged in; its recovery time is
+# the time of that first frame after the emulator started (it makes its link at once). At the end it prints the rounds recovered, the
 # worst and median recovery times, the frames and unacknowledged frames all emulators saw, pelox's
-# open descriptors before the first and after the last round, and pelox's CPU time while
-# unplugged.
+# open descriptors before the first and after the last round, and pelox's CPU time during the
+# outages (noticing the loss included) and once it is only waiting for the unit.
 #   bench/soak.sh [BUILD_DIR] [ROUNDS]      (./dev soak [ROUNDS])
 #   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
 #   SOAK_FAULT              fault probability for each kind (default 0.05)
+#   SOAK_IDLE_S             seconds of the final unplugged CPU measurement (default 10)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -19,7 +20,7 @@ rounds=${2:-100}
 up_s=${SOAK_UP_S:-2}
 down_s=${SOAK_DOWN_S:-1}
 fault=${SOAK_FAULT:-0.05}
-recovery_limit_s=5
+idle_s=${SOAK_IDLE_S:-10}
 bin=$build/bin
 for program in pelox pelox-emulator pelox-testplayer; do
     [ -x "$bin/$program" ] || { echo "soak: $bin/$program is missing (./dev build)" >&2; exit 1; }
@@ -122,17 +123,25 @@ done
 fds_after=$(descriptors "$pelox")
 stop_emulator
 account "$scratch/emulator-$rounds.log" "$rounds"
+# Unplugged for good: the cost of waiting, once the loss has been noticed and shown.
+sleep 1
+ticks=$(cpu_ticks "$pelox")
+sleep "$idle_s"
+idle_ticks=$(($(cpu_ticks "$pelox") - ticks))
 
 lost_lines=$(grep -c 'lost the display unit' "$scratch/pelox.err" || true)
 back_lines=$(grep -c 'display unit is back' "$scratch/pelox.err" || true)
 stats=$(printf '%s\n' "${recoveries[@]}" | sort -n | awk '
     { t[NR] = $1 } END { if (NR) printf "%.0f ms (best %.0f ms, median %.0f ms)", t[NR], t[1], t[int((NR + 1) / 2)]; else print "none" }')
 cpu=$(awk -v t="$down_ticks" -v hz="$clock_ticks" -v s="$down_s" -v n="$rounds" \
-    'BEGIN { printf "%.2f %% of a core (%d ticks of 1/%d s in %.0f s unplugged)", 100 * t / hz / (s * n), t, hz, s * n }')
+    'BEGIN { printf "%.2f %% of a core (%d ticks of 1/%d s in %.0f s)", 100 * t / hz / (s * n), t, hz, s * n }')
+idle=$(awk -v t="$idle_ticks" -v hz="$clock_ticks" -v s="$idle_s" \
+    'BEGIN { printf "%.2f %% of a core (%d ticks of 1/%d s in %d s)", 100 * t / hz / s, t, hz, s }')
 echo "soak: rounds recovered        $recovered/$rounds"
 echo "soak: worst recovery time     $stats (link made -> first frame on it)"
 echo "soak: frames                  $frames, not acknowledged $unacked (faults at $fault each kind)"
 echo "soak: pelox descriptors       $fds_before before, $fds_after after"
-echo "soak: pelox CPU unplugged     $cpu"
+echo "soak: pelox CPU in outages    $cpu, each from the moment of unplugging"
+echo "soak: pelox CPU unplugged     $idle, from 1 s after the last unplugging"
 echo "soak: pelox stderr            $lost_lines 'lost' lines, $back_lines 'back' lines"
 [ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ]
