@@ -5,10 +5,11 @@
 # emulator on the same link. While plugged in, the emulator injects line faults (lost, late and
 # wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT). A round is
 # recovered when the new emulator receives a frame while it is plugged in; its recovery time is
-# the time of that first frame after the emulator started (it makes its link at once). At the end it prints the rounds recovered, the
-# worst and median recovery times, the frames and unacknowledged frames all emulators saw, pelox's
-# open descriptors before the first and after the last round, and pelox's CPU time during the
-# outages (noticing the loss included) and once it is only waiting for the unit.
+# the time of that first frame after the emulator started (it makes its link at once). At the end
+# it prints the rounds recovered, the worst and median recovery times, the frames and
+# unacknowledged frames all emulators saw, pelox's open descriptors before the first and after the
+# last round, and pelox's CPU time during the outages (noticing the loss included) and once it is
+# only waiting for the unit.
 #   bench/soak.sh [BUILD_DIR] [ROUNDS]      (./dev soak [ROUNDS])
 #   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
 #   SOAK_FAULT              fault probability for each kind (default 0.05)
