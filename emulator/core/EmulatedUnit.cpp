@@ -91,6 +91,7 @@ std::vector<EmulatedUnit::ReplyChunk> EmulatedUnit::consume(
     if (!m_pending.empty() && now - m_lastByte > FrameGapTimeout)
         scan(true, now, out);
     m_pending.insert(m_pending.end(), data, data + size);
+    m_pendingTimes.insert(m_pendingTimes.end(), size, now);
     if (size > 0)
         m_lastByte = now;
     scan(false, now, out);
@@ -112,32 +113,38 @@ bool EmulatedUnit::hasPartialFrame() const
     return !m_pending.empty();
 }
 
+void EmulatedUnit::dropPending(std::size_t count)
+{
+    m_pending.erase(m_pending.begin(), m_pending.begin() + count);
+    m_pendingTimes.erase(m_pendingTimes.begin(), m_pendingTimes.begin() + count);
+}
+
 // Resolves as much of m_pending as it can. With stale set, an incomplete frame at the front is
 // given up: its start byte counts as stray and the search resumes after it.
 void EmulatedUnit::scan(bool stale, Clock::time_point now, std::vector<ReplyChunk> &out)
 {
     for (;;) {
         while (!m_pending.empty() && m_pending.front() != StartByte) {
-            m_pending.pop_front();
+            dropPending(1);
             ++m_stray;
         }
         if (m_pending.size() < 2) {
             if (stale && !m_pending.empty()) {
-                m_pending.pop_front();
+                dropPending(1);
                 ++m_stray;
             }
             return;
         }
         const std::size_t length = m_pending[1];
         if (length < MinFrameLength) {
-            m_pending.pop_front();
+            dropPending(1);
             ++m_stray;
             continue;
         }
         if (m_pending.size() < length) {
             if (!stale)
                 return;
-            m_pending.pop_front();
+            dropPending(1);
             ++m_stray;
             continue;
         }
@@ -151,19 +158,21 @@ void EmulatedUnit::scan(bool stale, Clock::time_point now, std::vector<ReplyChun
             record.checksumOk = false;
             record.fate = AckFate::BadChecksum;
             record.time = now;
+            record.started = m_pendingTimes.front();
             ++m_unacknowledged;
             log(std::move(record));
-            m_pending.pop_front();
+            dropPending(1);
             ++m_stray;
             continue;
         }
-        m_pending.erase(m_pending.begin(), m_pending.begin() + length);
-        handleFrame(frame, now, out);
+        const Clock::time_point started = m_pendingTimes.front();
+        dropPending(length);
+        handleFrame(frame, started, now, out);
     }
 }
 
-void EmulatedUnit::handleFrame(
-    const Frame &frame, Clock::time_point now, std::vector<ReplyChunk> &out)
+void EmulatedUnit::handleFrame(const Frame &frame, Clock::time_point started, Clock::time_point now,
+    std::vector<ReplyChunk> &out)
 {
     FrameRecord record;
     record.number = ++m_frames;
@@ -171,6 +180,7 @@ void EmulatedUnit::handleFrame(
     record.opcode = static_cast<char>(frame[2]);
     record.checksumOk = true;
     record.time = now;
+    record.started = started;
 
     const std::uint8_t sum = frame.back();
     std::string ack = ackText(sum);
@@ -212,7 +222,7 @@ void EmulatedUnit::handleFrame(
         }
         record.reply = reply;
         if (!reply.empty())
-            out.push_back(ReplyChunk { std::move(reply), delay });
+            out.push_back(ReplyChunk { std::move(reply), delay, record.number });
     }
     record.acknowledged = record.fate == AckFate::Sent;
     if (!record.acknowledged)
@@ -352,6 +362,15 @@ void EmulatedUnit::clearFrames()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_log.clear();
+}
+
+void EmulatedUnit::noteReplySent(std::uint64_t frameNumber, Clock::time_point when)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = std::lower_bound(m_log.begin(), m_log.end(), frameNumber,
+        [](const FrameRecord &r, std::uint64_t n) { return r.number < n; });
+    if (found != m_log.end() && found->number == frameNumber)
+        found->replied = when;
 }
 
 std::uint64_t EmulatedUnit::frameCount() const

@@ -50,6 +50,7 @@ public:
     {
         std::vector<std::uint8_t> bytes;
         std::chrono::milliseconds delay { 0 };
+        std::uint64_t frame = 0; // the number of the frame it answers
     };
 
     // What became of a frame's acknowledgement.
@@ -73,6 +74,8 @@ public:
         AckFate fate = AckFate::Sent;
         std::vector<std::uint8_t> reply; // what was sent back, after faults and scripts
         Clock::time_point time; // when the frame's last byte arrived
+        Clock::time_point started; // when its first byte arrived
+        Clock::time_point replied; // when the link handed the last reply byte over; epoch: not yet
     };
 
     // Probabilities per frame (acknowledgement) and per reply byte of 'i' and 'f'. The same seed
@@ -113,6 +116,8 @@ public:
     // The entries numbered above number, oldest first (for readers that follow the log).
     std::vector<FrameRecord> framesSince(std::uint64_t number) const;
     void clearFrames();
+    // The link tells when the last byte of a frame's reply left for the application.
+    void noteReplySent(std::uint64_t frameNumber, Clock::time_point when);
     std::uint64_t frameCount() const; // every frame received, kept in the log or not
     std::uint64_t strayByteCount() const; // bytes skipped outside any frame
     std::uint64_t unacknowledgedCount() const; // frames whose fate was not Sent
@@ -151,9 +156,10 @@ public:
     static std::string ackText(std::uint8_t checksum); // "6E\r"
 
 private:
+    void dropPending(std::size_t count);
     void scan(bool stale, Clock::time_point now, std::vector<ReplyChunk> &out);
-    void handleFrame(const std::vector<std::uint8_t> &frame, Clock::time_point now,
-        std::vector<ReplyChunk> &out);
+    void handleFrame(const std::vector<std::uint8_t> &frame, Clock::time_point started,
+        Clock::time_point now, std::vector<ReplyChunk> &out);
     void execute(const std::vector<std::uint8_t> &frame);
     void dataReply(const std::vector<std::uint8_t> &frame, std::vector<std::uint8_t> &reply);
     std::uint32_t nextKey();
@@ -168,6 +174,7 @@ private:
     std::uint64_t m_revision = 0;
 
     std::deque<std::uint8_t> m_pending; // bytes received and not yet resolved
+    std::deque<Clock::time_point> m_pendingTimes; // when each of them arrived
     Clock::time_point m_lastByte;
     std::deque<FrameRecord> m_log;
     std::uint64_t m_frames = 0;

@@ -1,6 +1,7 @@
 // The pseudo-terminal side of the emulator. One thread polls the master end: bytes the
-// application writes on the slave go to the unit, and the unit's reply chunks wait in a queue
-// ordered by the time they are due. While nobody holds the slave open the master reports a
+// application writes on the slave pass the line's timing (LinePacer) on their way to the unit, and
+// the unit's reply chunks wait in a queue ordered by the time they are due, then pass the line and
+// the adapter on their way back. While nobody holds the slave open the master reports a
 // hang-up on every poll, so the link keeps a slave descriptor of its own (opened before anyone can
 // claim the line exclusively) and watches the slave's opens and closes with inotify.
 #include "PtyLink.h"
@@ -206,45 +207,59 @@ PtyLink::Clock::time_point PtyLink::lastReceived() const
     return Clock::time_point(Clock::duration(m_lastReceived.load()));
 }
 
+void PtyLink::setLine(std::uint32_t baud, int replyLatencyMs)
+{
+    LinePacer checked;
+    checked.setBaud(baud);
+    checked.setReplyLatency(std::chrono::milliseconds(replyLatencyMs));
+    m_baud = checked.baud();
+    m_replyLatencyMs = static_cast<int>(checked.replyLatency().count());
+}
+
+// One pass: wait until the next thing is due (a byte arriving, a reply chunk, a paced byte
+// going out, a stale partial frame), take in what the application wrote, hand the unit what has
+// arrived, and put out what is ready.
 void PtyLink::run()
 {
-    std::deque<Pending> queue;
+    std::deque<Pending> queue; // reply chunks waiting for their delay, ordered by due time
+    LinePacer pacer;
     std::uint8_t buffer[512];
 
-    auto enqueue = [&queue](std::vector<EmulatedUnit::ReplyChunk> &&chunks, Clock::time_point now) {
-        for (auto &chunk : chunks) {
-            Pending p { now + chunk.delay, std::move(chunk.bytes) };
-            // Keep the queue ordered by due time; equal times keep their arrival order.
-            auto at = std::upper_bound(queue.begin(), queue.end(), p.due,
-                [](Clock::time_point t, const Pending &q) { return t < q.due; });
-            queue.insert(at, std::move(p));
-        }
-    };
-
     while (m_running) {
+        pacer.setBaud(m_baud.load());
+        pacer.setReplyLatency(std::chrono::milliseconds(m_replyLatencyMs.load()));
         const Clock::time_point now = Clock::now();
-        int timeout = -1;
-        if (!queue.empty()) {
-            const auto wait
-                = std::chrono::duration_cast<std::chrono::milliseconds>(queue.front().due - now);
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
-            // Bytes the slave does not take (nobody reading, queue full) are retried in steps.
-            if (queue.front().due <= now)
-                timeout = RetryWriteMs;
-        }
+        Clock::time_point wake {};
+        bool timed = pacer.nextEvent(wake);
+        const auto sooner = [&](Clock::time_point t) {
+            wake = timed ? std::min(wake, t) : t;
+            timed = true;
+        };
+        if (!queue.empty())
+            sooner(queue.front().due);
+        // Bytes the slave does not take (nobody reading, buffer full) are offered again in steps.
+        if (m_refused)
+            sooner(now + std::chrono::milliseconds(RetryWriteMs));
         if (m_unit.hasPartialFrame())
-            timeout = timeout < 0 ? PartialTickMs : std::min(timeout, PartialTickMs);
+            sooner(now + std::chrono::milliseconds(PartialTickMs));
+        timespec wait {};
+        if (timed) {
+            const auto left = std::max(Clock::duration::zero(), wake - now);
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+            wait.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
 
         pollfd fds[3]
             = { { m_wakeRead, POLLIN, 0 }, { m_master, POLLIN, 0 }, { m_inotify, POLLIN, 0 } };
-        const int count = ::poll(fds, m_inotify >= 0 ? 3 : 2, timeout);
+        const int count = ::ppoll(fds, m_inotify >= 0 ? 3 : 2, timed ? &wait : nullptr, nullptr);
         if (count < 0 && errno != EINTR)
             break;
         if (!m_running)
             break;
-        if (fds[2].revents & POLLIN)
+        if (count > 0 && (fds[2].revents & POLLIN))
             watchOpens();
-        if (fds[1].revents & POLLIN) {
+        if (count > 0 && (fds[1].revents & POLLIN)) {
             for (;;) {
                 const ssize_t n = ::read(m_master, buffer, sizeof buffer);
                 if (n <= 0)
@@ -252,37 +267,70 @@ void PtyLink::run()
                 const Clock::time_point t = Clock::now();
                 m_received += static_cast<std::uint64_t>(n);
                 m_lastReceived = t.time_since_epoch().count();
-                enqueue(m_unit.consume(buffer, static_cast<std::size_t>(n), t), t);
+                pacer.received(buffer, static_cast<std::size_t>(n), t);
             }
-        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+        } else if (count > 0 && (fds[1].revents & (POLLHUP | POLLERR))) {
             // Cannot happen while the link holds the slave; never spin on it all the same.
             std::this_thread::sleep_for(std::chrono::milliseconds(RetryWriteMs));
         }
 
+        feed(pacer.arrived(Clock::now()), queue);
         const Clock::time_point t = Clock::now();
-        enqueue(m_unit.tick(t), t);
-        sendDue(queue);
+        for (auto &chunk : m_unit.tick(t))
+            queue.push_back(Pending { t + chunk.delay, std::move(chunk.bytes), chunk.frame });
+        // Chunks whose delay is over go on the line in due order.
+        std::stable_sort(queue.begin(), queue.end(),
+            [](const Pending &a, const Pending &b) { return a.due < b.due; });
+        while (!queue.empty() && queue.front().due <= t) {
+            pacer.send(queue.front().bytes, queue.front().frame, queue.front().due);
+            queue.pop_front();
+        }
+        writeReady(pacer);
     }
 }
 
-void PtyLink::sendDue(std::deque<Pending> &queue)
+// Hands the unit the bytes that have arrived, each run of bytes with the time it arrived, so
+// that a frame is carried out, and its answer timed, from the moment its last byte is in.
+void PtyLink::feed(const std::vector<LinePacer::Arrival> &bytes, std::deque<Pending> &queue)
 {
-    const Clock::time_point now = Clock::now();
-    while (!queue.empty() && queue.front().due <= now) {
-        Pending &p = queue.front();
-        const ssize_t n = ::write(m_master, p.bytes.data(), p.bytes.size());
-        if (n > 0) {
-            m_sent += static_cast<std::uint64_t>(n);
-            p.bytes.erase(p.bytes.begin(), p.bytes.begin() + n);
-            if (p.bytes.empty())
-                queue.pop_front();
+    std::vector<std::uint8_t> run;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        run.push_back(bytes[i].byte);
+        if (i + 1 < bytes.size() && bytes[i + 1].at == bytes[i].at)
             continue;
-        }
-        const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
-        if (retry && now - p.due < GiveUpAfter)
-            return;
-        queue.pop_front(); // the line is gone or nobody has read for a long time
+        const Clock::time_point at = bytes[i].at;
+        for (auto &chunk : m_unit.consume(run.data(), run.size(), at))
+            queue.push_back(Pending { at + chunk.delay, std::move(chunk.bytes), chunk.frame });
+        run.clear();
     }
+}
+
+void PtyLink::writeReady(LinePacer &pacer)
+{
+    const std::vector<std::uint8_t> bytes = pacer.ready(Clock::now());
+    if (bytes.empty())
+        return;
+    const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+    const Clock::time_point t = Clock::now();
+    if (n > 0) {
+        m_sent += static_cast<std::uint64_t>(n);
+        for (std::uint64_t frame : pacer.take(static_cast<std::size_t>(n)))
+            m_unit.noteReplySent(frame, t);
+        // A short write: the slave's buffer is full; the rest is offered again shortly.
+        m_refused = static_cast<std::size_t>(n) < bytes.size();
+        m_refusedSince = t;
+        return;
+    }
+    const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
+    if (retry && !m_refused)
+        m_refusedSince = t;
+    if (retry && t - m_refusedSince < GiveUpAfter) {
+        m_refused = true;
+        return;
+    }
+    // The line is gone or nobody has read for a long time.
+    pacer.take(bytes.size());
+    m_refused = false;
 }
 
 // A close of the slave by the application ends its exclusive claim: Linux keeps a pseudo-

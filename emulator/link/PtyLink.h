@@ -2,17 +2,20 @@
 // by name. start() creates the pair (posix_openpt, grantpt, unlockpt), puts the slave side in raw
 // mode, optionally makes a symlink to the slave at the caller's path, and runs a thread that
 // polls the master: bytes in go to EmulatedUnit::consume, its reply chunks go out no earlier than
-// their delay. The application may open and close the slave again and again and may take it
-// exclusively (TIOCEXCL, flock): the link holds a slave descriptor of its own only to keep the
-// master from reporting hang-ups, takes no lock on it, and clears the exclusive flag each time
-// the application closes the slave (Linux keeps that flag on a pseudo-terminal until the master
-// closes). stop() and the destructor end the thread and remove the symlink if it still points at
-// this link's slave.
+// their delay. setLine() gives the link the timing of a real line (LinePacer): bytes reach the
+// unit, and its replies reach the application, no faster than the baud rate allows, and replies
+// wait for a USB adapter's latency timer; by default bytes pass at once. The application may open
+// and close the slave again and again and may take it exclusively (TIOCEXCL, flock): the link holds
+// a slave descriptor of its own only to keep the master from reporting hang-ups, takes no lock on
+// it, and clears the exclusive flag each time the application closes the slave (Linux keeps that
+// flag on a pseudo-terminal until the master closes). stop() and the destructor end the thread and
+// remove the symlink if it still points at this link's slave.
 //
 // CMake target: pelox_emulator_link (POSIX, links pelox_emulator_core). Thread-safe.
 #pragma once
 
 #include "EmulatedUnit.h"
+#include "LinePacer.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class PtyLink
 {
@@ -46,6 +50,11 @@ public:
     std::string slaveName() const;
     std::string error() const;
 
+    // Line timing, also while running: baud 0 = no pacing, latency 0 = none (LinePacer).
+    void setLine(std::uint32_t baud, int replyLatencyMs);
+    std::uint32_t baud() const { return m_baud.load(); }
+    int replyLatencyMs() const { return m_replyLatencyMs.load(); }
+
     std::uint64_t bytesReceived() const { return m_received.load(); }
     std::uint64_t bytesSent() const { return m_sent.load(); }
     // Time of the last byte received; the epoch of Clock when none came yet.
@@ -59,9 +68,11 @@ private:
     {
         Clock::time_point due;
         std::vector<std::uint8_t> bytes;
+        std::uint64_t frame;
     };
     void run();
-    void sendDue(std::deque<Pending> &queue);
+    void feed(const std::vector<LinePacer::Arrival> &bytes, std::deque<Pending> &queue);
+    void writeReady(LinePacer &pacer);
     void watchOpens();
 
     EmulatedUnit &m_unit;
@@ -77,6 +88,10 @@ private:
     std::atomic<Clock::rep> m_lastReceived { 0 };
     std::atomic<std::uint64_t> m_opens { 0 };
     std::atomic<std::uint64_t> m_closes { 0 };
+    std::atomic<std::uint32_t> m_baud { 0 };
+    std::atomic<int> m_replyLatencyMs { 0 };
+    Clock::time_point m_refusedSince {}; // first refused write of the bytes now waiting
+    bool m_refused = false;
     mutable std::mutex m_lock; // guards the strings below
     std::string m_linkPath;
     std::string m_slaveName;

@@ -201,4 +201,77 @@ TEST(PtyLinkTest, LateAcknowledgementArrivesAfterTheWait)
     ::close(fd);
 }
 
+// The link keeps a real line's time. Lower bounds are the line's own (a frame is not carried
+// out before its last byte could have arrived, a reply not complete before its bytes could have
+// left); upper bounds are generous, for a loaded machine.
+TEST(PtyLinkTest, PacedLineTakesAtLeastTheWireTimeEachWay)
+{
+    struct Case
+    {
+        std::uint32_t baud;
+        int latencyMs;
+        Bytes frame;
+        std::size_t replyBytes;
+    };
+    Bytes text { 0x01, 0, 'T', 0, 0, 0 };
+    text.insert(text.end(), 40, 'x');
+    text[1] = static_cast<std::uint8_t>(text.size() + 1);
+    text.push_back(EmulatedUnit::checksum(text.data(), text.size()));
+    const Case cases[] = {
+        { 9600, 0, text, 3 }, // 47 bytes out: at least 49 ms before the acknowledgement is in
+        { 9600, 0, ReadKey, 7 }, // 4 out, 7 back
+        { 57600, 30, ReadKey, 7 }, // and the adapter holds the reply 30 ms
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.baud << " baud, latency " << c.latencyMs << ", " << c.frame.size() << " bytes");
+        EmulatedUnit unit;
+        PtyLink link(unit);
+        link.setLine(c.baud, c.latencyMs);
+        ASSERT_TRUE(link.start());
+        const int fd = openLikeSerialPort(link.path());
+        ASSERT_GE(fd, 0);
+        const double byteMs = 10.0 * 1000.0 / c.baud;
+
+        ::tcflush(fd, TCIOFLUSH);
+        const auto written = Clock::now();
+        ASSERT_EQ(
+            ::write(fd, c.frame.data(), c.frame.size()), static_cast<ssize_t>(c.frame.size()));
+        Bytes in;
+        std::vector<Clock::time_point> times;
+        while (in.size() < c.replyBytes) {
+            pollfd p { fd, POLLIN, 0 };
+            if (::poll(&p, 1, 2000) <= 0)
+                break;
+            std::uint8_t buffer[16];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            in.insert(in.end(), buffer, buffer + n);
+            times.insert(times.end(), static_cast<std::size_t>(n), Clock::now());
+        }
+        ASSERT_EQ(in.size(), c.replyBytes);
+        const auto ms = [&](Clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(t - written).count();
+        };
+        // The frame's bytes, then the first reply byte, then the latency timer; the reply's last
+        // byte no sooner than the reply's bytes after the frame's.
+        EXPECT_GE(ms(times.front()), (c.frame.size() + 1) * byteMs + c.latencyMs);
+        EXPECT_GE(ms(times.back()), (c.frame.size() + c.replyBytes) * byteMs);
+        EXPECT_LT(ms(times.back()), 2000.0);
+
+        // The frame log has the frame's time on the line and when its reply was handed over.
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (unit.frames().empty() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(1));
+        const auto records = unit.frames();
+        ASSERT_EQ(records.size(), 1u);
+        const auto &r = records.front();
+        const double onLine = std::chrono::duration<double, std::milli>(r.time - r.started).count();
+        EXPECT_GE(onLine, (c.frame.size() - 1) * byteMs * 0.99);
+        EXPECT_GE(r.replied, r.time + std::chrono::milliseconds(c.latencyMs));
+        ::close(fd);
+    }
+}
+
 } // namespace
