@@ -30,11 +30,21 @@ const char *fateName(EmulatedUnit::AckFate fate)
 std::string frameLogLine(
     const EmulatedUnit::FrameRecord &record, EmulatedUnit::Clock::time_point start)
 {
-    const double ms = std::chrono::duration<double, std::milli>(record.time - start).count();
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double ms = Ms(record.time - start).count();
     const char op = record.opcode >= 0x20 && record.opcode < 0x7F ? record.opcode : '?';
     char head[64];
-    std::snprintf(head, sizeof head, "#%llu %9.1f ms '%c' ",
+    std::snprintf(head, sizeof head, "#%llu %10.3f ms '%c' ",
         static_cast<unsigned long long>(record.number), ms, op);
+    char times[64];
+    std::snprintf(
+        times, sizeof times, " line %.3f reply ", Ms(record.time - record.started).count());
+    std::string reply = "-";
+    if (record.replied != EmulatedUnit::Clock::time_point {}) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", Ms(record.replied - record.time).count());
+        reply = text;
+    }
     return head + hex(record.bytes) + " -> " + (record.reply.empty() ? "-" : hex(record.reply))
-        + " [" + fateName(record.fate) + "]";
+        + " [" + fateName(record.fate) + "]" + times + reply;
 }

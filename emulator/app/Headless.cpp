@@ -1,5 +1,6 @@
 // The headless main loop: plain C++ with a signal flag; it sleeps in short steps between script
-// steps so that SIGTERM and SIGINT end it within a few milliseconds.
+// steps so that a signal that ends it (SIGTERM, SIGINT, SIGHUP when its terminal goes, SIGQUIT)
+// does so within a few milliseconds, the link removed on the way out.
 #include "Headless.h"
 
 #include "PtyLink.h"
@@ -14,6 +15,8 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+
+constexpr int EndingSignals[] = { SIGTERM, SIGINT, SIGHUP, SIGQUIT };
 
 void onSignal(int)
 {
@@ -31,23 +34,28 @@ int runHeadless(const EmulatorOptions &options)
     }
     EmulatedUnit unit;
     unit.setFaults(options.faults);
+    PtyLink link(unit);
+    link.setLine(options.baud, options.replyLatencyMs);
     bool quit = false;
-    ScriptRunner runner(unit, script.steps, ScriptRunner::Hooks { {}, [&quit] { quit = true; } });
+    ScriptRunner::Hooks hooks;
+    hooks.quit = [&quit] { quit = true; };
+    hooks.baud = [&link](std::uint32_t baud) { link.setLine(baud, link.replyLatencyMs()); };
+    hooks.replyLatency = [&link](int ms) { link.setLine(link.baud(), ms); };
+    ScriptRunner runner(unit, script.steps, hooks);
     // Steps at time 0 take effect before the first byte can arrive.
     bool ok = runner.runDue(0);
 
-    PtyLink link(unit);
-    if (!link.start(options.link)) {
-        std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
-        return 1;
-    }
     struct sigaction action
     {
     };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int signal : EndingSignals)
+        ::sigaction(signal, &action, nullptr);
+    if (!link.start(options.link)) {
+        std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
+        return 1;
+    }
     std::printf("pelox-emulator: link %s -> %s\n", link.path().c_str(), link.slaveName().c_str());
     std::fflush(stdout);
 

@@ -7,6 +7,7 @@
 #include "RemoteKeys.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -15,9 +16,12 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -31,6 +35,32 @@ constexpr int RefreshMs = 30;
 // The lamp shows traffic for this long after the last byte, and red for this long after a
 // frame that was not acknowledged.
 constexpr auto LampMemory = std::chrono::milliseconds(3000);
+
+// The rates the line control offers; a rate given on the command line joins them.
+constexpr std::uint32_t BaudChoices[]
+    = { 0, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600 };
+
+// A key code as the keypad's tool tips and the unit's reports write it: 0x and eight hex digits.
+QString codeText(std::uint32_t code)
+{
+    return QStringLiteral("0x%1")
+        .arg(code, 8, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
+
+// One to eight hexadecimal digits, with or without 0x; false for anything else.
+bool parseCode(const QString &text, std::uint32_t &code)
+{
+    QString digits = text.trimmed();
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        digits = digits.mid(2);
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    bool ok = false;
+    code = digits.toUInt(&ok, 16);
+    return ok;
+}
 
 QDoubleSpinBox *probabilityBox(double value)
 {
@@ -88,6 +118,8 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
         m_dumpsOk = grabTo(QString::fromStdString(file)) && m_dumpsOk;
     };
     hooks.quit = [this] { close(); };
+    hooks.baud = [this](std::uint32_t baud) { setLine(baud, m_link.replyLatencyMs()); };
+    hooks.replyLatency = [this](int ms) { setLine(m_link.baud(), ms); };
     m_runner = std::make_unique<ScriptRunner>(unit, std::move(steps), hooks);
     m_clock.start();
 
@@ -127,8 +159,7 @@ QWidget *MainWindow::buildKeypad()
         const int perRow = group == QLatin1String("Digits") ? 3 : 2;
         auto *button = new QPushButton(QString::fromLatin1(key.label));
         button->setFocusPolicy(Qt::NoFocus);
-        QString tip = QStringLiteral("0x%1").arg(key.code, 8, 16, QLatin1Char('0')).toUpper();
-        tip.replace(QLatin1String("0X"), QLatin1String("0x"));
+        QString tip = codeText(key.code);
         if (key.shortcut) {
             tip += QStringLiteral("  [%1]").arg(QKeySequence(key.shortcut).toString());
             m_shortcuts[key.shortcut] = key.code;
@@ -140,7 +171,85 @@ QWidget *MainWindow::buildKeypad()
         g->addWidget(button, index / perRow, index % perRow);
     }
     m_shortcuts[Qt::Key_Equal] = 0x02018000; // '+' without shift
+    grid->addWidget(buildCodeField(), order.size() / 4, order.size() % 4);
     return pad;
+}
+
+QWidget *MainWindow::buildCodeField()
+{
+    auto *box = new QGroupBox(QStringLiteral("Any code"));
+    auto *form = new QVBoxLayout(box);
+    m_code = new QLineEdit;
+    m_code->setPlaceholderText(QStringLiteral("0x800F0420"));
+    // Only a click gives it the keyboard, so that the keypad's shortcuts keep working.
+    m_code->setFocusPolicy(Qt::ClickFocus);
+    m_code->setToolTip(QStringLiteral("A 32-bit key code in hexadecimal, with or without 0x"));
+    m_code->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*(0[xX])?[0-9A-Fa-f]{0,8}\\s*")), m_code));
+    m_sendCode = new QPushButton(QStringLiteral("Hold to send"));
+    m_sendCode->setFocusPolicy(Qt::NoFocus);
+    m_sendCode->setEnabled(false);
+    form->addWidget(m_code);
+    form->addWidget(m_sendCode);
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
+        std::uint32_t code = 0;
+        m_sendCode->setEnabled(parseCode(text, code));
+    });
+    connect(m_sendCode, &QPushButton::pressed, this, [this] {
+        std::uint32_t code = 0;
+        if (!parseCode(m_code->text(), code))
+            return;
+        pressCode(code);
+        statusBar()->showMessage(QStringLiteral("Sending %1").arg(codeText(code)));
+    });
+    connect(m_sendCode, &QPushButton::released, this, [this] {
+        releaseCode();
+        statusBar()->showMessage(
+            QStringLiteral("Link: %1").arg(QString::fromStdString(m_link.path())));
+    });
+    return box;
+}
+
+QWidget *MainWindow::buildLineControls()
+{
+    auto *box = new QGroupBox(QStringLiteral("Line"));
+    auto *form = new QFormLayout(box);
+    m_baud = new QComboBox;
+    for (std::uint32_t rate : BaudChoices)
+        m_baud->addItem(rate == 0 ? QStringLiteral("off (instant)") : QString::number(rate), rate);
+    m_baud->setToolTip(QStringLiteral("Bytes each way take 10 bits at this rate (8N1)"));
+    m_replyLatency = new QSpinBox;
+    m_replyLatency->setRange(0, 255);
+    m_replyLatency->setSuffix(QStringLiteral(" ms"));
+    m_replyLatency->setSpecialValueText(QStringLiteral("off"));
+    m_replyLatency->setToolTip(QStringLiteral(
+        "A USB adapter's latency timer: replies wait this long after their first byte, or "
+        "until 62 bytes wait (FTDI adapters: 16 ms unless told otherwise)"));
+    form->addRow(QStringLiteral("Baud"), m_baud);
+    form->addRow(QStringLiteral("Reply latency"), m_replyLatency);
+    setLine(m_link.baud(), m_link.replyLatencyMs());
+    connect(m_baud, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::applyLine);
+    connect(m_replyLatency, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::applyLine);
+    return box;
+}
+
+void MainWindow::applyLine()
+{
+    m_link.setLine(m_baud->currentData().toUInt(), m_replyLatency->value());
+}
+
+void MainWindow::setLine(std::uint32_t baud, int replyLatencyMs)
+{
+    m_link.setLine(baud, replyLatencyMs);
+    const QSignalBlocker baudQuiet(m_baud);
+    const QSignalBlocker latencyQuiet(m_replyLatency);
+    int index = m_baud->findData(m_link.baud());
+    if (index < 0) {
+        m_baud->addItem(QString::number(m_link.baud()), m_link.baud());
+        index = m_baud->count() - 1;
+    }
+    m_baud->setCurrentIndex(index);
+    m_replyLatency->setValue(m_link.replyLatencyMs());
 }
 
 QWidget *MainWindow::buildControls()
@@ -187,6 +296,8 @@ QWidget *MainWindow::buildControls()
     connect(apply, &QPushButton::clicked, this, &MainWindow::applyFaults);
     connect(m_silent, &QCheckBox::toggled, this, [this](bool on) { m_unit.setSilent(on); });
     column->addWidget(faultBox);
+
+    column->addWidget(buildLineControls());
 
     m_logToggle = new QPushButton(QStringLiteral("Show frame log"));
     m_logToggle->setCheckable(true);

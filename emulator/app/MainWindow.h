@@ -1,8 +1,10 @@
 // MainWindow: pelox-emulator's window around one EmulatedUnit served on a PtyLink: the LCD, the
 // remote keypad (a button sends its code while held; keyboard shortcuts do the same), the
 // temperature control, the link indicator, the frame counter, the frame log that can be shown
-// or hidden, and the fault-injection controls. A timer brings the widgets up to date with the
-// unit, which the link thread changes.
+// or hidden, the fault-injection controls, the line's timing (baud rate and an adapter's reply
+// latency, applied at once) and a field for any key code, sent while its button is held, to try a
+// remote the keypad does not know. A timer brings the widgets up to date with the unit, which the
+// link thread changes.
 #pragma once
 
 #include "EmulatedUnit.h"
@@ -17,6 +19,8 @@
 
 class LcdWidget;
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
@@ -43,6 +47,11 @@ protected:
 private:
     QWidget *buildKeypad();
     QWidget *buildControls();
+    QWidget *buildLineControls();
+    QWidget *buildCodeField();
+    // Sets the link's timing and shows it in the line controls.
+    void setLine(std::uint32_t baud, int replyLatencyMs);
+    void applyLine();
     void refresh();
     void applyFaults();
     void pressCode(std::uint32_t code);
@@ -69,6 +78,10 @@ private:
     QDoubleSpinBox *m_wrong = nullptr;
     QDoubleSpinBox *m_lostBytes = nullptr;
     QCheckBox *m_silent = nullptr;
+    QComboBox *m_baud = nullptr;
+    QSpinBox *m_replyLatency = nullptr;
+    QLineEdit *m_code = nullptr;
+    QPushButton *m_sendCode = nullptr;
 
     QMap<int, std::uint32_t> m_shortcuts; // Qt key -> key code
     std::uint64_t m_revision = ~0ull;

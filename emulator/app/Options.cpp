@@ -1,6 +1,8 @@
 // Command line parsing for pelox-emulator: one table row per option with the field it fills.
 #include "Options.h"
 
+#include "LinePacer.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -127,6 +129,23 @@ const OptionRow Rows[] = {
             o.y = static_cast<int>(y);
             return true;
         } },
+    { "--baud", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            long long n = 0;
+            if (!number(v, 0, 1LL << 32, n) || !validBaud(n))
+                return fail(why, "0 (no pacing) or a baud rate from 300 to 4000000");
+            o.baud = static_cast<std::uint32_t>(n);
+            o.baudGiven = true;
+            return true;
+        } },
+    { "--reply-latency", true,
+        [](EmulatorOptions &o, const std::string &v, std::string &why) {
+            long long n = 0;
+            if (!number(v, 0, 1LL << 32, n) || !validReplyLatency(n))
+                return fail(why, "milliseconds from 0 to 255");
+            o.replyLatencyMs = static_cast<int>(n);
+            return true;
+        } },
     { "--lost", true, chance(&EmulatedUnit::FaultConfig::lostAck) },
     { "--late", true, chance(&EmulatedUnit::FaultConfig::lateAck) },
     { "--wrong", true, chance(&EmulatedUnit::FaultConfig::wrongAck) },
@@ -134,6 +153,16 @@ const OptionRow Rows[] = {
 };
 
 } // namespace
+
+bool validBaud(long long baud)
+{
+    return baud == 0 || (baud >= LinePacer::MinBaud && baud <= LinePacer::MaxBaud);
+}
+
+bool validReplyLatency(long long milliseconds)
+{
+    return milliseconds >= 0 && milliseconds <= LinePacer::MaxReplyLatencyMs;
+}
 
 std::string defaultLinkPath()
 {
@@ -174,6 +203,8 @@ OptionsParse parseOptions(int argc, char **argv)
             return result;
         }
     }
+    if (!result.options.baudGiven)
+        result.options.baud = result.options.headless ? 0 : WindowDefaultBaud;
     return result;
 }
 
@@ -189,12 +220,18 @@ const char *usageText()
            "  --ascii FILE        save the LCD as ASCII art at exit ('#' set, '.' clear)\n"
            "  --log               print the frame log (headless: at exit and on 'log' steps;\n"
            "                      window: each frame as it comes)\n"
-           "  --exit-after MS     exit after MS milliseconds (also on SIGTERM, SIGINT, 'quit')\n"
+           "  --exit-after MS     exit after MS milliseconds (also on SIGTERM, SIGINT, SIGHUP,\n"
+           "                      SIGQUIT and 'quit')\n"
            "  --seed N --lost P --late P --wrong P --lost-bytes P --late-delay MS\n"
-           "  --position X,Y      place the window's top-left corner at X,Y\n"
            "                      fault injection: probabilities 0-1, replayable from the seed\n"
+           "  --position X,Y      place the window's top-left corner at X,Y\n"
+           "  --baud N            pace the link like a line at N baud 8N1, 0 = off (default:\n"
+           "                      57600 in the window, 0 headless)\n"
+           "  --reply-latency MS  hold each reply like a USB adapter's latency timer: MS after\n"
+           "                      its first byte, or once 62 bytes wait (default 0 = off)\n"
            "script steps, separated by ';' or new lines, '#' comments:\n"
            "  at MS hold CODE POLLS | press CODE | release | temp SENSOR DEGREES\n"
            "  at MS silent on|off | faults SEED LOST LATE WRONG BYTES\n"
+           "  at MS baud N | reply-latency MS\n"
            "  at MS png FILE [SCALE] | ascii FILE | log | grab FILE | quit\n";
 }

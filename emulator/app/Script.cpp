@@ -3,6 +3,7 @@
 #include "Script.h"
 
 #include "EmulatedUnit.h"
+#include "Options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@ bool fail(std::string &why, const std::string &reason)
 }
 
 // Argument pattern letters: c code, n integer, x sensor 0-7, d degrees, p probability, f file,
-// o on/off, s optional integer (scale).
+// o on/off, s optional integer (scale), b baud rate, l reply latency.
 struct ActionRow
 {
     const char *name;
@@ -34,6 +35,8 @@ const ActionRow Actions[] = {
     { "temp", ScriptStep::Action::Temp, "xd" },
     { "silent", ScriptStep::Action::Silent, "o" },
     { "faults", ScriptStep::Action::Faults, "npppp" },
+    { "baud", ScriptStep::Action::Baud, "b" },
+    { "reply-latency", ScriptStep::Action::ReplyLatency, "l" },
     { "png", ScriptStep::Action::Png, "fs" },
     { "ascii", ScriptStep::Action::Ascii, "f" },
     { "log", ScriptStep::Action::Log, "" },
@@ -88,6 +91,16 @@ bool takeArgument(
     case 'p':
         if (!toProbability(word, step.probabilities[probability++]))
             return fail(why, "probability 0-1 expected, got \"" + word + "\"");
+        return true;
+    case 'b':
+        if (!toInteger(word, n) || !validBaud(n))
+            return fail(why, "baud 0 or 300-4000000 expected, got \"" + word + "\"");
+        step.count = n;
+        return true;
+    case 'l':
+        if (!toInteger(word, n) || !validReplyLatency(n))
+            return fail(why, "latency 0-255 ms expected, got \"" + word + "\"");
+        step.count = n;
         return true;
     case 'o':
         if (word != "on" && word != "off")

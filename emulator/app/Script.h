@@ -9,6 +9,8 @@
 //   temp SENSOR DEGREES    sensor 0-7, whole degrees Celsius
 //   silent on|off          the unit stops or resumes answering
 //   faults SEED LOST LATE WRONG BYTES   fault probabilities, 0-1 each (all 0: no faults)
+//   baud N                 paces the line at N baud (0: no pacing)
+//   reply-latency MS       holds replies like a USB adapter's latency timer (0: none)
 //   png FILE [SCALE]       saves the LCD as a PNG now
 //   ascii FILE             saves the LCD as ASCII art now
 //   log                    prints the frame log so far
@@ -26,11 +28,25 @@ class EmulatedUnit;
 
 struct ScriptStep
 {
-    enum class Action { Hold, Press, Release, Temp, Silent, Faults, Png, Ascii, Log, Grab, Quit };
+    enum class Action {
+        Hold,
+        Press,
+        Release,
+        Temp,
+        Silent,
+        Faults,
+        Baud,
+        ReplyLatency,
+        Png,
+        Ascii,
+        Log,
+        Grab,
+        Quit
+    };
     long long at = 0; // milliseconds after the start
     Action action = Action::Quit;
     std::uint32_t code = 0;
-    long long count = 0; // polls, sensor, silent flag, scale or seed
+    long long count = 0; // polls, sensor, silent flag, scale, seed, baud or latency
     int degrees = 0;
     double probabilities[4] {}; // lost, late, wrong, lost reply bytes
     std::string file;
@@ -46,5 +62,6 @@ struct ScriptParse
 ScriptParse parseScript(const std::string &text);
 
 // Carries out the steps that act on the unit alone (hold, press, release, temp, silent, faults);
-// returns false for the others, which the program running the script handles.
+// returns false for the others (the line's, the dumps, quit), which the program running the
+// script handles.
 bool applyToUnit(const ScriptStep &step, EmulatedUnit &unit);

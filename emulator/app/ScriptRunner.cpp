@@ -38,6 +38,14 @@ bool ScriptRunner::runDue(long long elapsedMs)
                 std::fprintf(stderr, "pelox-emulator: grab needs the window; %s not written\n",
                     step.file.c_str());
             break;
+        case ScriptStep::Action::Baud:
+            if (m_hooks.baud)
+                m_hooks.baud(static_cast<std::uint32_t>(step.count));
+            break;
+        case ScriptStep::Action::ReplyLatency:
+            if (m_hooks.replyLatency)
+                m_hooks.replyLatency(static_cast<int>(step.count));
+            break;
         case ScriptStep::Action::Quit:
             if (m_hooks.quit)
                 m_hooks.quit();

@@ -17,6 +17,8 @@ public:
     {
         std::function<void(const std::string &file)> grab; // empty: not available
         std::function<void()> quit;
+        std::function<void(std::uint32_t baud)> baud; // the line's settings
+        std::function<void(int milliseconds)> replyLatency;
     };
 
     ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Hooks hooks);

@@ -35,25 +35,27 @@ int runWindow(int argc, char **argv, const EmulatorOptions &options)
     EmulatedUnit unit;
     unit.setFaults(options.faults);
     PtyLink link(unit);
+    link.setLine(options.baud, options.replyLatencyMs);
+
+    // SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT close the window like the user
+    // would, so the link is removed. A signal before the event loop runs waits in the pair.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
+            ::sigaction(signal, &action, nullptr);
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
+    }
     if (!link.start(options.link)) {
         std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
         return 1;
     }
     std::printf("pelox-emulator: link %s -> %s\n", link.path().c_str(), link.slaveName().c_str());
     std::fflush(stdout);
-
-    // SIGTERM and SIGINT close the window like the user would, so the link is removed.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        struct sigaction action
-        {
-        };
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
-    }
 
     int result = 0;
     {

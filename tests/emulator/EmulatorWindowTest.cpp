@@ -1,12 +1,16 @@
 // The emulator window's keypad and LCD, offscreen: a keypad button reports its code to key
 // requests exactly while it is held, a keyboard shortcut does the same, every key code of the
-// table has its button, and the LCD's backlight follows the level.
+// table has its button, a typed code is sent while its button is held, the line controls and
+// the script's line steps set the link's timing, and the LCD's backlight follows the level.
 #include "EmulatedUnit.h"
 #include "LcdWidget.h"
 #include "MainWindow.h"
 #include "RemoteKeys.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +82,83 @@ TEST_F(EmulatorWindowTest, EveryKeyOfTheTableHasOneButton)
     // 37 remote codes and the unit's five keys.
     EXPECT_EQ(codes.size(), 42u);
     EXPECT_EQ(codes.count(0x88888802), 1u);
+}
+
+TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
+{
+    auto *field = m_window.findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    QPushButton *send = nullptr;
+    for (QPushButton *b : m_window.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Hold to send"))
+            send = b;
+    }
+    ASSERT_NE(send, nullptr);
+
+    struct Case
+    {
+        const char *typed;
+        const char *kept; // what the field keeps: it takes no character that cannot belong
+        bool sendable;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        { "0x800F0420", "0x800F0420", true, 0x800F0420u },
+        { "800f8420", "800f8420", true, 0x800F8420u }, // no 0x, lower case
+        { "0XFF", "0XFF", true, 0x000000FFu },
+        { "", "", false, 0 },
+        { "0x", "0x", false, 0 },
+        { "123456789", "12345678", true, 0x12345678u }, // no ninth digit: 32 bits at most
+        { "0xG", "0x", false, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(send->isEnabled(), c.sendable);
+        EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+        QTest::mousePress(send, Qt::LeftButton);
+        const std::uint32_t expected = c.sendable ? c.code : EmulatedUnit::NoKey;
+        EXPECT_EQ(pollKey(m_unit), expected);
+        EXPECT_EQ(pollKey(m_unit), expected) << "held: every poll reports it";
+        QTest::mouseRelease(send, Qt::LeftButton);
+        EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+    }
+    // Typing a digit into the field is not the keypad's digit shortcut.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_5);
+    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+}
+
+TEST_F(EmulatorWindowTest, LineControlsAndScriptStepsSetTheLinkTiming)
+{
+    auto *baud = m_window.findChild<QComboBox *>();
+    ASSERT_NE(baud, nullptr);
+    QSpinBox *latency = nullptr;
+    for (QSpinBox *box : m_window.findChildren<QSpinBox *>()) {
+        if (box->suffix() == QStringLiteral(" ms"))
+            latency = box;
+    }
+    ASSERT_NE(latency, nullptr);
+    EXPECT_EQ(baud->currentData().toUInt(), 0u) << "the controls start at the link's setting";
+
+    baud->setCurrentIndex(baud->findData(9600u));
+    EXPECT_EQ(m_link.baud(), 9600u);
+    latency->setValue(16);
+    EXPECT_EQ(m_link.replyLatencyMs(), 16);
+
+    // A script's line steps reach the link and show in the controls, an odd rate included.
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    const ScriptParse script = parseScript("at 0 baud 4321; at 0 reply-latency 2");
+    ASSERT_TRUE(script.ok) << script.error;
+    MainWindow scripted(unit, link, EmulatorOptions {}, script.steps);
+    EXPECT_EQ(link.baud(), 4321u);
+    EXPECT_EQ(link.replyLatencyMs(), 2);
+    auto *shown = scripted.findChild<QComboBox *>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentText(), QStringLiteral("4321"));
 }
 
 TEST(LcdWidgetTest, BacklightFollowsTheLevelAndDotsAreDark)

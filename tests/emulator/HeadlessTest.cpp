@@ -56,21 +56,32 @@ std::string readAll(const std::string &path)
 class Emulator
 {
 public:
-    Emulator(const TempDir &dir, std::vector<std::string> args)
+    // window: the window mode, on Qt's offscreen platform.
+    Emulator(const TempDir &dir, std::vector<std::string> args, bool window = false)
         : m_link(dir.file("link"))
         , m_output(dir.file("stdout"))
     {
-        args.insert(args.begin(), { PELOX_EMULATOR, "--headless", "--link", m_link });
+        args.insert(args.begin(), { PELOX_EMULATOR, "--link", m_link });
+        if (!window)
+            args.insert(args.begin() + 1, "--headless");
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(
             &actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         m_started
-            = posix_spawn(&m_pid, PELOX_EMULATOR, &actions, nullptr, argv.data(), environ) == 0;
+            = posix_spawn(&m_pid, PELOX_EMULATOR, &actions, nullptr, argv.data(), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Emulator()
@@ -90,10 +101,11 @@ public:
         return exists(m_link);
     }
 
-    // Sends SIGTERM and returns the exit status, or -1 when the program did not end in 5 s.
-    int terminate()
+    // Sends the signal and returns the exit status, or -1 when the program did not end in 5 s
+    // or was ended by the signal itself.
+    int terminate(int signal = SIGTERM)
     {
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         int status = 0;
         while (Clock::now() < deadline) {
@@ -149,6 +161,23 @@ TEST(HeadlessTest, HeldKeyFromTheScriptRepeatsForItsCount)
     const std::string out = emulator.output();
     EXPECT_NE(out.find("pelox-emulator: link " + emulator.link()), std::string::npos) << out;
     EXPECT_NE(out.find("key polls 16"), std::string::npos) << out;
+}
+
+// Every signal that ends the program, the terminal's hang-up and quit included, removes the link
+// and exits normally, with or without the window.
+TEST(HeadlessTest, EndingSignalsRemoveTheLinkInBothModes)
+{
+    for (const bool window : { false, true }) {
+        for (const int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT }) {
+            SCOPED_TRACE(
+                testing::Message() << (window ? "window, " : "headless, ") << "signal " << signal);
+            TempDir dir;
+            Emulator emulator(dir, {}, window);
+            ASSERT_TRUE(emulator.waitForLink());
+            EXPECT_EQ(emulator.terminate(signal), 0);
+            EXPECT_FALSE(exists(emulator.link()));
+        }
+    }
 }
 
 TEST(HeadlessTest, DumpsAtExitShowTheDotsTheFramesSet)
@@ -219,9 +248,14 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
 {
     const ScriptParse good = parseScript("at 900 temp 0 -5; at 500 hold 0x02730C00 3\n"
                                          "# a comment; at 1 quit\n"
-                                         "at 500 png out.png 4 ; at 2000 faults 7 0.1 0 0.2 0\n");
+                                         "at 500 png out.png 4 ; at 2000 faults 7 0.1 0 0.2 0\n"
+                                         "at 3000 baud 9600; at 3000 reply-latency 16");
     ASSERT_TRUE(good.ok) << good.error;
-    ASSERT_EQ(good.steps.size(), 4u);
+    ASSERT_EQ(good.steps.size(), 6u);
+    EXPECT_EQ(good.steps[4].action, ScriptStep::Action::Baud);
+    EXPECT_EQ(good.steps[4].count, 9600);
+    EXPECT_EQ(good.steps[5].action, ScriptStep::Action::ReplyLatency);
+    EXPECT_EQ(good.steps[5].count, 16);
     EXPECT_EQ(good.steps[0].action, ScriptStep::Action::Hold);
     EXPECT_EQ(good.steps[0].code, 0x02730C00u);
     EXPECT_EQ(good.steps[0].count, 3);
@@ -244,6 +278,9 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
         "at 10 temp 0 200", // not a signed byte
         "at 10 silent maybe", //
         "at 10 faults 1 2 0 0 0", // a probability above 1
+        "at 10 baud 100", // below 300 baud
+        "at 10 baud fast", //
+        "at 10 reply-latency 256", // adapters go to 255 ms
         "at -5 quit", //
     };
     for (const char *text : bad) {

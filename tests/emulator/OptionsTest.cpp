@@ -28,6 +28,29 @@ TEST(EmulatorOptions, PositionPlacesTheWindow)
     EXPECT_FALSE(parse({}).options.positioned) << "without the option the window manager decides";
 }
 
+TEST(EmulatorOptions, LineTimingDefaultsByModeAndCanBeTurnedOff)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::uint32_t baud;
+        int latency;
+    };
+    const Case cases[] = {
+        { {}, 57600, 0 }, // the window shows what a unit on its line could
+        { { "--headless" }, 0, 0 }, // headless stays instant for the tests
+        { { "--baud", "0" }, 0, 0 },
+        { { "--baud", "9600", "--headless" }, 9600, 0 },
+        { { "--headless", "--baud", "57600", "--reply-latency", "16" }, 57600, 16 },
+    };
+    for (const Case &c : cases) {
+        const OptionsParse parsed = parse(c.args);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.baud, c.baud);
+        EXPECT_EQ(parsed.options.replyLatencyMs, c.latency);
+    }
+}
+
 TEST(EmulatorOptions, MalformedValuesAreRefused)
 {
     const std::vector<std::vector<std::string>> refused = {
@@ -38,6 +61,11 @@ TEST(EmulatorOptions, MalformedValuesAreRefused)
         { "--position" },
         { "--scale", "0" },
         { "--lost", "1.5" },
+        { "--baud", "299" },
+        { "--baud", "57600x" },
+        { "--baud", "-1" },
+        { "--reply-latency", "256" },
+        { "--reply-latency", "16ms" },
         { "--no-such-option" },
     };
     for (const auto &args : refused) {
