@@ -2,10 +2,12 @@
 // an flock that even root cannot get past), puts the line in raw 57600-style 8N1 mode with no
 // flow control, raises or drops DTR and drops RTS, and moves single bytes with poll() waits that
 // mirror the Win32 backend's per-byte time-outs: 10 ms + the read time-out constant for a read,
-// 110 ms for a write. A line whose device has gone is reported as lost, not as a failed byte: a
-// hang-up (POLLHUP, POLLERR, POLLNVAL, or read() at end of file, which is how a terminal reports
-// it), the errors of a removed device (EIO, ENXIO, ENODEV), or the port's path no longer naming
-// the device that was opened (an adapter unplugged and its node gone or given to another one).
+// 110 ms for a write. On a real serial device it also asks the driver for low latency, so that
+// bytes the unit sends reach the reader at once rather than in the driver's own time. A line
+// whose device has gone is reported as lost, not as a failed byte: a hang-up (POLLHUP, POLLERR,
+// POLLNVAL, or read() at end of file, which is how a terminal reports it), the errors of a
+// removed device (EIO, ENXIO, ENODEV), or the port's path no longer naming the device that was
+// opened (an adapter unplugged and its node gone or given to another one).
 #include "PosixPortPath.h"
 #include "SerialNative.h"
 
@@ -18,6 +20,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#if __has_include(<linux/serial.h>)
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -103,6 +108,23 @@ void setModemLines(int fd, bool assertDtr)
     int rts = TIOCM_RTS;
     ioctl(fd, assertDtr ? TIOCMBIS : TIOCMBIC, &dtr);
     ioctl(fd, TIOCMBIC, &rts);
+}
+
+// Linux serial drivers (and USB serial ones such as ftdi_sio, which then lower their latency
+// timer to 1 ms) hand received bytes over at once when ASYNC_LOW_LATENCY is set. A driver that
+// does not know the request (a pseudo-terminal among them) or refuses it leaves the line as it
+// was; that is no error, the port works all the same.
+void requestLowLatency(int fd)
+{
+#if defined(TIOCGSERIAL) && defined(TIOCSSERIAL) && defined(ASYNC_LOW_LATENCY)
+    serial_struct serial {};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &serial);
+#else
+    (void)fd;
+#endif
 }
 
 enum class Wait { Ready, TimedOut, Lost };
@@ -207,6 +229,7 @@ std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
     line->readWaitMs = wait > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(wait);
     configureLine(fd, baudRate);
     setModemLines(fd, assertDtr);
+    requestLowLatency(fd);
     return reinterpret_cast<std::intptr_t>(line);
 }
 
