@@ -1,6 +1,7 @@
 // The whole system on Linux: pelox (offscreen) drives the emulated display unit over a
 // pseudo-terminal and commands pelox-testplayer over MPRIS. The remote's next-track key makes the
-// player advance, and the LCD's title line then shows the new track.
+// player advance, and the LCD's title line then shows the new track. The same run again with the
+// link paced like the real line at 57600 baud, as the unit would answer.
 #include "EmulatedUnit.h"
 #include "Framebuffer.h"
 #include "MprisTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -34,7 +36,11 @@ bool titleLineShows(const EmulatedUnit &unit, const std::string &title)
     return true;
 }
 
-TEST(EndToEnd, NextTrackKeyAdvancesThePlayerAndTheLcdShowsTheNewTitle)
+class EndToEnd : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P(EndToEnd, NextTrackKeyAdvancesThePlayerAndTheLcdShowsTheNewTitle)
 {
     TestPlayerProcess player(uniqueName("e2e"));
     ASSERT_TRUE(player.start());
@@ -43,6 +49,7 @@ TEST(EndToEnd, NextTrackKeyAdvancesThePlayerAndTheLcdShowsTheNewTitle)
     ASSERT_TRUE(dir.isValid());
     EmulatedUnit unit;
     PtyLink link(unit);
+    link.setLine(GetParam(), 0);
     ASSERT_TRUE(link.start(dir.filePath(QStringLiteral("unit")).toStdString())) << link.error();
 
     QFile ini(dir.filePath(QStringLiteral("PELOX.INI")));
@@ -82,5 +89,24 @@ TEST(EndToEnd, NextTrackKeyAdvancesThePlayerAndTheLcdShowsTheNewTitle)
 
     pelox.terminate();
     pelox.waitForFinished(5000);
+    EXPECT_EQ(unit.unacknowledgedCount(), 0u) << "every frame answered in time on this line";
+    if (GetParam() != 0) {
+        // The frames took the line's time: the title line's 47 bytes at least 46 byte times.
+        const double byteMs = 10.0 * 1000.0 / GetParam();
+        int titleFrames = 0;
+        for (const auto &record : unit.frames()) {
+            if (record.bytes.size() < 40)
+                continue;
+            ++titleFrames;
+            const std::chrono::duration<double, std::milli> onLine = record.time - record.started;
+            EXPECT_GE(onLine.count(), (record.bytes.size() - 1) * byteMs * 0.99);
+        }
+        EXPECT_GT(titleFrames, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Line, EndToEnd, ::testing::Values(0u, 57600u),
+    [](const ::testing::TestParamInfo<std::uint32_t> &info) {
+        return info.param == 0 ? std::string("Instant") : std::to_string(info.param) + "Baud";
+    });
 } // namespace
