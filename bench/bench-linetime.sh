@@ -24,6 +24,10 @@
 # of its reply handed back, summed over the cycle) and their ratio, and the whole cycle's span
 # (first byte to last, with Pelox's own work and pauses between the exchanges); then the loop
 # period (from one cycle's start to the next). Figures are min / median / max over the runs.
+# The measured time starts when the emulator read a frame's first byte from the pseudo-terminal
+# and ends when it handed the reply's last byte back, so it holds the wire time, Pelox's pace in
+# writing a frame and the emulator's own lateness; what Pelox does between exchanges shows in the
+# span. PELOX_BENCH_KEEP=DIR keeps every run's frame log, Pelox's output and the player's log.
 set -euo pipefail
 
 build=${1:-build}
@@ -44,7 +48,15 @@ cleanup() {
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     pids=()
 }
-trap 'cleanup; rm -rf "$scratch"' EXIT
+keep=${PELOX_BENCH_KEEP:-}
+finish() {
+    cleanup
+    if [ -n "$keep" ]; then
+        mkdir -p "$keep" && cp -r "$scratch"/. "$keep"/
+    fi
+    rm -rf "$scratch"
+}
+trap finish EXIT
 
 # The keys, at times after the emulator's start (Pelox starts about half a second later).
 keys="at 6000 hold 0x02730C00 3; at 10000 hold 0x02100000 1; at 14000 hold 0x02700000 1"

@@ -6,6 +6,7 @@
 #include "LcdWidget.h"
 #include "RemoteKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,6 +18,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +122,12 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
     hooks.quit = [this] { close(); };
     hooks.baud = [this](std::uint32_t baud) { setLine(baud, m_link.replyLatencyMs()); };
     hooks.replyLatency = [this](int ms) { setLine(m_link.baud(), ms); };
+    hooks.typeCode = [this](std::uint32_t code) { typeAndHold(code); };
+    hooks.release = [this] {
+        if (m_sendCode->isDown())
+            clickCodeButton(QEvent::MouseButtonRelease);
+        releaseCode();
+    };
     m_runner = std::make_unique<ScriptRunner>(unit, std::move(steps), hooks);
     m_clock.start();
 
@@ -208,6 +216,21 @@ QWidget *MainWindow::buildCodeField()
             QStringLiteral("Link: %1").arg(QString::fromStdString(m_link.path())));
     });
     return box;
+}
+
+// What a user does with the mouse: the code typed into the field, its button pressed and held.
+void MainWindow::typeAndHold(std::uint32_t code)
+{
+    m_code->setText(codeText(code));
+    clickCodeButton(QEvent::MouseButtonPress);
+}
+
+void MainWindow::clickCodeButton(QEvent::Type type)
+{
+    const QPointF centre = QRectF(m_sendCode->rect()).center();
+    QMouseEvent event(type, centre, m_sendCode->mapToGlobal(centre), Qt::LeftButton,
+        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_sendCode, &event);
 }
 
 QWidget *MainWindow::buildLineControls()

@@ -13,6 +13,7 @@
 #include "ScriptRunner.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMap>
 #include <memory>
@@ -52,6 +53,8 @@ private:
     // Sets the link's timing and shows it in the line controls.
     void setLine(std::uint32_t baud, int replyLatencyMs);
     void applyLine();
+    void typeAndHold(std::uint32_t code);
+    void clickCodeButton(QEvent::Type type);
     void refresh();
     void applyFaults();
     void pressCode(std::uint32_t code);

@@ -230,7 +230,7 @@ const char *usageText()
            "  --reply-latency MS  hold each reply like a USB adapter's latency timer: MS after\n"
            "                      its first byte, or once 62 bytes wait (default 0 = off)\n"
            "script steps, separated by ';' or new lines, '#' comments:\n"
-           "  at MS hold CODE POLLS | press CODE | release | temp SENSOR DEGREES\n"
+           "  at MS hold CODE POLLS | press CODE | type CODE | release | temp SENSOR DEGREES\n"
            "  at MS silent on|off | faults SEED LOST LATE WRONG BYTES\n"
            "  at MS baud N | reply-latency MS\n"
            "  at MS png FILE [SCALE] | ascii FILE | log | grab FILE | quit\n";

@@ -6,6 +6,8 @@
 //   hold CODE POLLS        the next POLLS key requests report CODE, then no key
 //   press CODE             CODE is reported until release
 //   release
+//   type CODE              window: types CODE into the "Any code" field and holds its button
+//                          until release (headless: as press)
 //   temp SENSOR DEGREES    sensor 0-7, whole degrees Celsius
 //   silent on|off          the unit stops or resumes answering
 //   faults SEED LOST LATE WRONG BYTES   fault probabilities, 0-1 each (all 0: no faults)
@@ -32,6 +34,7 @@ struct ScriptStep
         Hold,
         Press,
         Release,
+        Type,
         Temp,
         Silent,
         Faults,

@@ -19,6 +19,10 @@ bool ScriptRunner::runDue(long long elapsedMs)
     bool ok = true;
     while (m_next < m_steps.size() && m_steps[m_next].at <= elapsedMs) {
         const ScriptStep &step = m_steps[m_next++];
+        if (step.action == ScriptStep::Action::Release && m_hooks.release) {
+            m_hooks.release();
+            continue;
+        }
         if (applyToUnit(step, m_unit))
             continue;
         switch (step.action) {
@@ -37,6 +41,12 @@ bool ScriptRunner::runDue(long long elapsedMs)
             else
                 std::fprintf(stderr, "pelox-emulator: grab needs the window; %s not written\n",
                     step.file.c_str());
+            break;
+        case ScriptStep::Action::Type:
+            if (m_hooks.typeCode)
+                m_hooks.typeCode(step.code);
+            else
+                m_unit.pressKey(step.code);
             break;
         case ScriptStep::Action::Baud:
             if (m_hooks.baud)

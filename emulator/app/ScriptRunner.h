@@ -19,6 +19,10 @@ public:
         std::function<void()> quit;
         std::function<void(std::uint32_t baud)> baud; // the line's settings
         std::function<void(int milliseconds)> replyLatency;
+        // The window's code field: type a code and hold its button, let go. Empty: the unit's
+        // key is pressed and released directly.
+        std::function<void(std::uint32_t code)> typeCode;
+        std::function<void()> release;
     };
 
     ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Hooks hooks);

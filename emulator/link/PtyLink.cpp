@@ -15,6 +15,9 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#if __has_include(<sys/prctl.h>)
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -221,6 +224,11 @@ void PtyLink::setLine(std::uint32_t baud, int replyLatencyMs)
 // arrived, and put out what is ready.
 void PtyLink::run()
 {
+#ifdef PR_SET_TIMERSLACK
+    // A paced byte is due every 174 us at 57600 baud: wake on time, not within the default
+    // 50 us of slack that Linux allows a sleeping thread.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
     std::deque<Pending> queue; // reply chunks waiting for their delay, ordered by due time
     LinePacer pacer;
     std::uint8_t buffer[512];

@@ -6,6 +6,7 @@
 #include "LcdWidget.h"
 #include "MainWindow.h"
 #include "RemoteKeys.h"
+#include "Script.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,6 +130,35 @@ TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
     field->clear();
     QTest::keyClick(field, Qt::Key_5);
     EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+}
+
+TEST(EmulatorWindowScriptTest, TypeStepFillsTheFieldAndHoldsItsButtonUntilRelease)
+{
+    struct Case
+    {
+        const char *script;
+        bool held;
+    };
+    for (const Case c : { Case { "at 0 type 0x800F0420", true },
+             Case { "at 0 type 0x800F0420; at 0 release", false } }) {
+        SCOPED_TRACE(c.script);
+        EmulatedUnit unit;
+        PtyLink link(unit);
+        const ScriptParse script = parseScript(c.script);
+        ASSERT_TRUE(script.ok) << script.error;
+        MainWindow window(unit, link, EmulatorOptions {}, script.steps);
+        auto *field = window.findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("0x800F0420"));
+        QPushButton *send = nullptr;
+        for (QPushButton *b : window.findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("Hold to send"))
+                send = b;
+        }
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(send->isDown(), c.held);
+        EXPECT_EQ(pollKey(unit), c.held ? 0x800F0420u : EmulatedUnit::NoKey);
+    }
 }
 
 TEST_F(EmulatorWindowTest, LineControlsAndScriptStepsSetTheLinkTiming)
