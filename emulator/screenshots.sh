@@ -2,8 +2,10 @@
 # Takes the emulator's screenshots for the README under Xvfb: the window showing a player screen
 # and the analog clock, painted by real frames. When Pelox and the test player are built, Pelox
 # itself paints them (a private session bus, the test player, a PELOX.INI pointing at the
-# emulator's link; the script presses the analog clock key); otherwise pelox-emulator-screens
-# paints sample screens through DisplayUnit.
+# emulator's link; the script presses the analog clock key), and two more follow: the line
+# controls with a 16 ms reply latency, and a code typed into the "Any code" field and held, with
+# Pelox's window showing it in its status line. Otherwise pelox-emulator-screens paints sample
+# screens through DisplayUnit.
 #   emulator/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 bin=$(cd "${1:?build directory}" && pwd)/bin
@@ -39,19 +41,39 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
     "$bin/pelox-testplayer" --name pelox_shots --log "$work/player.log" 2>"$work/player.err" &
     pids+=($!)
     sleep 1
-    # Winamp mode paints the player screen from the start; 0x03000000 asks for the analog clock.
+    # Winamp mode paints the player screen from the start; 0x03000000 asks for the analog clock,
+    # 0x02700000 for the player screen again; 0x800F0420 is a code of no row of the key table.
     "$bin/pelox-emulator" --link "$work/link" --commands "
         at 5000 grab $out/emulator-player.png
         at 5200 hold 0x03000000 1
         at 9000 grab $out/emulator-clock.png
-        at 9200 quit" >"$work/emulator.log" 2>&1 &
+        at 9200 hold 0x02700000 1
+        at 9300 reply-latency 16
+        at 12000 grab $out/emulator-line.png
+        at 12100 reply-latency 0
+        at 12500 type 0x800F0420
+        at 14000 grab $out/emulator-any-code.png
+        at 16000 release
+        at 16200 quit" >"$work/emulator.log" 2>&1 &
     emulator=$!
     wait_for_link
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_shots\n' "$work/link" >"$work/PELOX.INI"
     (cd "$work" && exec "$bin/pelox") >"$work/pelox.log" 2>&1 &
     pids+=($!)
+    # Pelox's window while the typed code is held: the status line ends in ir=800F0420.
+    for _ in $(seq 300); do [ -e "$out/emulator-any-code.png" ] && break; sleep 0.05; done
+    pelox_window=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*("pelox" "[^"]*").*/\1/p' |
+        while read -r id; do
+            xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
+        done | head -n1)
+    if [ -n "$pelox_window" ]; then
+        import -window "$pelox_window" "$out/pelox-any-code.png"
+    else
+        echo "screenshots: no Pelox window to grab" >&2
+    fi
     wait "$emulator"
-    echo "screenshots by Pelox: $out/emulator-player.png $out/emulator-clock.png"
+    echo "screenshots by Pelox: $out/emulator-player.png $out/emulator-clock.png" \
+        "$out/emulator-line.png $out/emulator-any-code.png $out/pelox-any-code.png"
     exit 0
 fi
 
