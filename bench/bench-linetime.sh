@@ -27,7 +27,8 @@
 # The measured time starts when the emulator read a frame's first byte from the pseudo-terminal
 # and ends when it handed the reply's last byte back, so it holds the wire time, Pelox's pace in
 # writing a frame and the emulator's own lateness; what Pelox does between exchanges shows in the
-# span. PELOX_BENCH_KEEP=DIR keeps every run's frame log, Pelox's output and the player's log.
+# span. PELOX_BENCH_KEEP=DIR keeps every run's frame log, Pelox's output and the player's log;
+# PELOX_BENCH_LATENCIES="0 16" (the default) lists the reply latencies to run, in ms.
 set -euo pipefail
 
 build=${1:-build}
@@ -130,8 +131,8 @@ analyse() {
         i = 5; frame = 0; delete fb
         while ($i != "->") { fb[frame++] = $i; i++ }
         i++; reply = 0; delete rb
-        while ($i !~ /^\[/) { if ($i != "-") rb[reply++] = $i; i++ }
-        lineMs = $(i + 2); replyMs = $(i + 4)
+        while ($i != "line") { if ($i != "-") rb[reply++] = $i; i++ }
+        lineMs = $(i + 1); replyMs = $(i + 3)
         start = time - lineMs - byteMs
         end = (replyMs == "-") ? time : time + replyMs
         if (n > 0 && start - last > 150)
@@ -193,5 +194,6 @@ report() {
 }
 
 echo "bench-linetime: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); each run $seconds s"
-report 0
-report 16
+for latency in ${PELOX_BENCH_LATENCIES:-0 16}; do
+    report "$latency"
+done

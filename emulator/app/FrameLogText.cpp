@@ -46,5 +46,5 @@ std::string frameLogLine(
         reply = text;
     }
     return head + hex(record.bytes) + " -> " + (record.reply.empty() ? "-" : hex(record.reply))
-        + " [" + fateName(record.fate) + "]" + times + reply;
+        + times + reply + " [" + fateName(record.fate) + "]";
 }

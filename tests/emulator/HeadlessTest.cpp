@@ -7,6 +7,7 @@
 #include "SerialPort.h"
 
 #include "EmulatedUnit.h"
+#include "FrameLogText.h"
 #include "LcdImage.h"
 #include "Script.h"
 #include "TempDir.h"
@@ -224,6 +225,28 @@ TEST(HeadlessTest, DumpsAtExitShowTheDotsTheFramesSet)
     EXPECT_EQ(art[31 * 123 + 121], '#');
     EXPECT_EQ(art[15 * 123 + 5], '.');
     EXPECT_EQ(art[14 * 123 + 5], '#');
+}
+
+// Scripts read the log lines by field (the Windows stage takes the opcode, the first bytes and the
+// fate, last; the line-time bench the two times after "line" and "reply").
+TEST(HeadlessTest, FrameLogLineCarriesTheTimesAndEndsWithTheFate)
+{
+    const auto start = EmulatedUnit::Clock::time_point(std::chrono::seconds(100));
+    EmulatedUnit::FrameRecord record;
+    record.number = 12;
+    record.bytes = { 0x01, 0x04, 'i', 0x6E };
+    record.opcode = 'i';
+    record.reply = { '6', 'E', '\r', 0xFF, 0xFF, 0xFF, 0xFF };
+    record.started = start + std::chrono::microseconds(1000000);
+    record.time = start + std::chrono::microseconds(1000521);
+    record.replied = record.time + std::chrono::microseconds(1215);
+    EXPECT_EQ(frameLogLine(record, start),
+        "#12   1000.521 ms 'i' 01 04 69 6E -> 36 45 0D FF FF FF FF line 0.521 reply 1.215 [ok]");
+    record.reply.clear();
+    record.replied = {};
+    record.fate = EmulatedUnit::AckFate::Lost;
+    EXPECT_EQ(frameLogLine(record, start),
+        "#12   1000.521 ms 'i' 01 04 69 6E -> - line 0.521 reply - [lost]");
 }
 
 TEST(HeadlessTest, PngScaleRepeatsEachDotAsASquare)
