@@ -260,9 +260,14 @@ TEST(PtyLinkTest, PacedLineTakesAtLeastTheWireTimeEachWay)
         EXPECT_GE(ms(times.back()), (c.frame.size() + c.replyBytes) * byteMs);
         EXPECT_LT(ms(times.back()), 2000.0);
 
-        // The frame log has the frame's time on the line and when its reply was handed over.
+        // The frame log has the frame's time on the line and when its reply was handed over (the
+        // link notes that just after its write, so it may come a moment after the bytes).
+        const auto noted = [&unit] {
+            const auto records = unit.frames();
+            return !records.empty() && records.front().replied != Clock::time_point {};
+        };
         const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (unit.frames().empty() && Clock::now() < deadline)
+        while (!noted() && Clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(1));
         const auto records = unit.frames();
         ASSERT_EQ(records.size(), 1u);
