@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 constexpr std::uint32_t BaudRate = 57600;
@@ -43,8 +44,13 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     : maindialogBase(parent, name, modal, fl)
 {
     m_winamp = new WinampControl();
-    if (!m_winamp->isFound())
+    if (!m_winamp->isFound()) {
+        const std::string reason = defaultWindowSystem().absenceReason();
+        if (!reason.empty())
+            std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
+        std::fflush(stderr);
         fatalWinampMissing();
+    }
 
     // The slider already stands at this value: no change notification, Winamp is left alone.
     Slider2->setValue(StartVolume);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 class WinampControl
 {
@@ -18,7 +19,8 @@ public:
     void findWindow();
     bool isFound() const { return window != 0; }
 
-    // Replaces title with the display title derived from Winamp's window text.
+    // Replaces title with the display title derived from Winamp's window text. The last text
+    // and its title are kept, so a text seen again costs no second derivation.
     void displayTitle(QString &title);
 
     void playPause();
@@ -62,4 +64,7 @@ private:
     std::intptr_t query(std::uintptr_t wParam, std::intptr_t lParam);
 
     WindowSystem *m_windowSystem;
+    std::string m_titleSource; // the window text m_title was derived from
+    QString m_title;
+    bool m_titleKnown = false;
 };

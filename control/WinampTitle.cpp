@@ -1,7 +1,8 @@
 // WinampControl::displayTitle: turns Winamp's window text ("12. Artist - Title - Winamp") into
 // the title shown in the window and on the LCD. It strips Winamp's marker, cuts the playlist
 // number, then applies one table of replacements (accented letters to plain ones, a few words
-// removed). Texts are Latin-1, one character per byte, in and out.
+// removed). Texts are Latin-1, one character per byte, in and out. The title of the last text is
+// kept: the loop asks for it twice a cycle, and the text changes only with the track or status.
 #include "WinampControl.h"
 
 #include <QRegularExpression>
@@ -91,6 +92,11 @@ void WinampControl::displayTitle(QString &title)
     std::string text = m_windowSystem->windowText(window);
     // What GetWindowTextA gives into 1,024 bytes: a C string of at most 1,023 characters.
     text = text.substr(0, std::min(text.find('\0'), WindowSystem::MaxWindowText));
+    if (m_titleKnown && text == m_titleSource) {
+        title = m_title;
+        return;
+    }
+    m_titleSource = text;
     text = stripMarkers(std::move(text));
     title = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 
@@ -99,4 +105,6 @@ void WinampControl::displayTitle(QString &title)
     title = title.mid(title.indexOf(QLatin1Char('.')) + 2);
     for (const CompiledReplacement &r : compiledReplacements())
         title.replace(r.pattern, r.replacement);
+    m_title = title;
+    m_titleKnown = true;
 }

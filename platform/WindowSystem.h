@@ -34,6 +34,9 @@ public:
     virtual std::intptr_t sendMessage(
         WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
         = 0;
+    // Why the last search found nothing, in a few words for a diagnostic line ("no session
+    // bus"); empty where the backend cannot tell.
+    virtual std::string absenceReason() { return {}; }
 };
 
 // The platform's own window system (user32 on Windows, the MPRIS bridge on Linux), chosen by CMake.

@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -80,17 +81,51 @@ int Deadline::remainingMs() const
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+namespace {
+QString newConnectionName()
+{
+    static std::atomic<int> count { 0 };
+    return QStringLiteral("pelox-mpris-%1").arg(count.fetch_add(1));
+}
+} // namespace
+
 MprisBus::MprisBus(std::chrono::milliseconds quietPeriod)
     : m_quietPeriod(quietPeriod)
+    , m_connectionName(newConnectionName())
 {
 }
 
-bool MprisBus::available() const
+MprisBus::~MprisBus()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_connected && QCoreApplication::instance())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+bool MprisBus::available()
 {
     // QtDBus needs the application object; while it is being torn down the bus goes with it.
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return false;
-    return QDBusConnection::sessionBus().isConnected();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_connected)
+        return QDBusConnection(m_connectionName).isConnected();
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextAttempt)
+        return false;
+    m_nextAttempt = now + std::chrono::seconds(1);
+    if (QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
+            .isConnected()) {
+        m_connected = true;
+        return true;
+    }
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    return false;
+}
+
+QDBusConnection MprisBus::connection() const
+{
+    return QDBusConnection(m_connectionName);
 }
 
 QVariant MprisBus::unwrap(const QVariant &value)
@@ -113,7 +148,7 @@ std::optional<QVariantList> MprisBus::send(const QString &service, const QString
         return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
     call.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeout);
+    const QDBusMessage reply = connection().call(call, QDBus::Block, timeout);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply.arguments();
     if (isTimeout(reply))

@@ -1,9 +1,14 @@
-// MprisBus: the D-Bus calls the MPRIS window system makes, each blocking with a time limit so it
-// works from any thread, with or without an event loop. A player whose call timed out is left
-// alone for a quiet period: calls to it fail at once instead of each waiting for the limit.
-// Without an application object or a session bus every call fails, which reads as no player.
+// MprisBus: the bridge's own connection to the session bus and the D-Bus calls made on it, each
+// blocking with a time limit so it works from any thread, with or without an event loop. A
+// player whose call timed out is left alone for a quiet period: calls to it fail at once instead
+// of each waiting for the limit. Without an application object or a session bus every call
+// fails, which reads as no player. The connection is the bridge's own (not the process's default
+// one, whose signals wait for the main thread's event loop), so the player mirror receives
+// signals on it in every program, and a command's reply comes after what the player announced
+// before answering.
 #pragma once
 
+#include <QDBusConnection>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -41,9 +46,15 @@ public:
     };
 
     explicit MprisBus(std::chrono::milliseconds quietPeriod);
+    ~MprisBus();
+    MprisBus(const MprisBus &) = delete;
+    MprisBus &operator=(const MprisBus &) = delete;
 
-    // True when a session bus connection can be used at all.
-    bool available() const;
+    // True when the session bus can be used at all; connects on first use, and tries again at
+    // most once a second while there is no bus.
+    bool available();
+    // The connection the calls use; connected only when available() said so.
+    QDBusConnection connection() const;
     // The MPRIS players on the bus, sorted by bus name; nullopt when the bus did not answer.
     std::optional<std::vector<Player>> players(const Deadline &deadline);
     // A property of the player's object, unwrapped into plain Qt values (maps, string lists).
@@ -56,6 +67,9 @@ public:
     bool call(const QString &owner, const char *interface, const char *member,
         const QVariantList &arguments, const Deadline &deadline);
 
+    // Whether calls to service fail at once because one of them timed out a moment ago.
+    bool quiet(const QString &service);
+
     // D-Bus values as plain Qt values: variants opened, a{sv} as QVariantMap, ao as QStringList.
     static QVariant unwrap(const QVariant &value);
 
@@ -63,10 +77,12 @@ private:
     std::optional<QVariantList> send(const QString &service, const QString &path,
         const QString &interface, const QString &member, const QVariantList &arguments,
         const Deadline &deadline);
-    bool quiet(const QString &service);
     void silence(const QString &service);
 
     std::chrono::milliseconds m_quietPeriod;
-    std::mutex m_mutex;
+    const QString m_connectionName;
+    std::mutex m_mutex; // guards the members below
+    bool m_connected = false;
+    std::chrono::steady_clock::time_point m_nextAttempt {};
     QMap<QString, std::chrono::steady_clock::time_point> m_quietUntil;
 };

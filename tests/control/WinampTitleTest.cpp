@@ -107,4 +107,35 @@ TEST(WinampTitle, LongTextIsCutAt1023)
     EXPECT_EQ(title, QString(1020, QLatin1Char('a')));
 }
 
+// The title is kept for the text it came from: it follows every change of the text, back to an
+// earlier one too, and a window that vanishes leaves no stale title behind.
+TEST(WinampTitle, FollowsEveryChangeOfTheText)
+{
+    FakeWindowSystem ws;
+    const WindowHandle w = ws.addWindow("Winamp v2.x", "Winamp", "1. Caf\xE9 - Winamp");
+    WinampControl control(ws);
+    struct Step
+    {
+        const char *text; // nullptr: the window goes
+        const char *title;
+    };
+    const Step steps[] = {
+        { "1. Caf\xE9 - Winamp", "Cafe" },
+        { "1. Caf\xE9 - Winamp", "Cafe" },
+        { "1. Caf\xE9 - Winamp [Paused]", "Cafe" },
+        { "2. No\xEBl - Winamp", "Noel" },
+        { "1. Caf\xE9 - Winamp", "Cafe" },
+        { nullptr, "" },
+    };
+    for (const Step &s : steps) {
+        if (s.text)
+            ws.setText(w, s.text);
+        else
+            ws.removeWindow(w);
+        QString title = QStringLiteral("stale");
+        control.displayTitle(title);
+        EXPECT_EQ(title, latin1(s.title)) << (s.text ? s.text : "(gone)");
+    }
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // The MPRIS window system against pelox-testplayer on a private bus: the player is found as
 // Winamp's window and nothing else; its status, position, length, volume, playlist position and
-// window text come through Winamp's messages; each Winamp command reaches the player; a player
-// that leaves is no longer found, and one that hangs costs at most the time limit.
+// window text come through Winamp's messages, from the mirror (signals, or the periodic read for
+// a player that sends none), at no D-Bus cost; each Winamp command reaches the player; a player
+// that comes or leaves is followed, and one that hangs costs at most the time limit.
 #include "MprisWindowSystem.h"
 #include "MprisTestSupport.h"
 #include "WindowSystem.h"
 
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -34,11 +38,28 @@ void command(WindowSystem &ws, WindowHandle w, std::uintptr_t number)
     ws.sendMessage(w, WM_COMMAND_MESSAGE, number, 0);
 }
 
-MprisWindowSystem::Options optionsFor(const QString &configured = {})
+// No periodic read during a test unless it asks for one: what the mirror shows then came from
+// the first read or from a signal.
+constexpr std::chrono::hours NoRefresh { 1 };
+
+MprisWindowSystem::Options optionsFor(
+    const QString &configured = {}, std::chrono::milliseconds refresh = NoRefresh)
 {
     MprisWindowSystem::Options options;
     options.configuredPlayer = [configured] { return configured; };
+    options.refreshPeriod = refresh;
     return options;
+}
+
+// The player's window once the mirror holds it, read in full.
+WindowHandle mirrored(WindowSystem &ws)
+{
+    WindowHandle w = 0;
+    eventually([&] {
+        w = ws.findWindow("Winamp v2.x", nullptr);
+        return w != 0 && !ws.windowText(w).empty();
+    });
+    return w;
 }
 
 class MprisWindowSystemTest : public ::testing::Test
@@ -53,6 +74,8 @@ protected:
     }
 
     WindowHandle findWinamp() { return ws.findWindow("Winamp v2.x", nullptr); }
+    // The window of the one player the test has started, once the mirror has it.
+    WindowHandle winamp() { return mirrored(ws); }
 
     MprisWindowSystem ws { optionsFor() };
     std::vector<std::unique_ptr<TestPlayerProcess>> m_players;
@@ -69,7 +92,7 @@ TEST_F(MprisWindowSystemTest, NoPlayerNoWinamp)
 TEST_F(MprisWindowSystemTest, FoundAsWinampsMainWindowOnly)
 {
     startPlayer("find");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_NE(w, 0u);
     EXPECT_EQ(ws.findWindow(nullptr, "Winamp"), w);
     EXPECT_EQ(ws.findWindow("Winamp v2.x", "Winamp"), w);
@@ -86,7 +109,7 @@ TEST_F(MprisWindowSystemTest, FoundAsWinampsMainWindowOnly)
 TEST_F(MprisWindowSystemTest, StatusAndWindowTextFollowThePlayer)
 {
     startPlayer("status");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_NE(w, 0u);
     struct Step
     {
@@ -115,7 +138,7 @@ TEST_F(MprisWindowSystemTest, StatusAndWindowTextFollowThePlayer)
 TEST_F(MprisWindowSystemTest, PositionLengthAndVolumeFollowThePlayer)
 {
     TestPlayerProcess &player = startPlayer("figures");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_NE(w, 0u);
 
     const std::intptr_t first = query(ws, w, 0, 105);
@@ -141,17 +164,17 @@ TEST_F(MprisWindowSystemTest, PositionLengthAndVolumeFollowThePlayer)
     EXPECT_EQ(query(ws, w, std::uintptr_t(-666), 122), 128);
     query(ws, w, 300, 122); // beyond 255 is full volume
     EXPECT_DOUBLE_EQ(player.property(Player, QStringLiteral("Volume")).toDouble(), 1.0);
-    // A change made at the player is seen as well.
+    // A change made at the player is seen as well, once its signal has arrived.
     ASSERT_TRUE(
         player.call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
             { Player, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.2)) }));
-    EXPECT_EQ(query(ws, w, std::uintptr_t(-666), 122), 51);
+    EXPECT_TRUE(eventually([&] { return query(ws, w, std::uintptr_t(-666), 122) == 51; }));
 }
 
 TEST_F(MprisWindowSystemTest, EachWinampCommandReachesThePlayer)
 {
     TestPlayerProcess &player = startPlayer("commands");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_NE(w, 0u);
     struct Row
     {
@@ -173,10 +196,97 @@ TEST_F(MprisWindowSystemTest, EachWinampCommandReachesThePlayer)
         else
             EXPECT_TRUE(added.isEmpty()) << r.command << ": " << added.join(' ').toStdString();
     }
+}
+
+// What the loop asks in a cycle (the search, the text twice, every figure) is answered from the
+// mirror: not one call reaches the player.
+TEST_F(MprisWindowSystemTest, SearchesTextsAndQueriesCostNoCall)
+{
+    TestPlayerProcess &player = startPlayer("nocall");
+    ASSERT_NE(winamp(), 0u);
     const int before = player.log().size();
-    query(ws, w, 0, 104);
-    EXPECT_EQ(
-        player.log().mid(before), QStringList { QStringLiteral("Get Player.PlaybackStatus") });
+    for (int cycle = 0; cycle < 25; ++cycle) {
+        const WindowHandle w = findWinamp();
+        ASSERT_NE(w, 0u);
+        EXPECT_EQ(ws.findWindow(nullptr, "Winamp"), w);
+        ws.windowText(w);
+        for (const std::uintptr_t figure : { 0u, 1u, 2u })
+            query(ws, w, figure, 126);
+        query(ws, w, 0, 105);
+        query(ws, w, 1, 105);
+        query(ws, w, 0, 125);
+        query(ws, w, 0, 104);
+        query(ws, w, std::uintptr_t(-666), 122);
+        ws.windowText(w);
+    }
+    EXPECT_EQ(player.log().mid(before), QStringList {});
+}
+
+// Changes made at the player (not through the bridge) reach the window text and the figures:
+// by its signals alone for a player that sends them (no periodic read in that case), by the
+// full read every 5 s for one that sends none.
+TEST(MprisMirror, ChangesAtThePlayerReachTheWindow)
+{
+    struct Kind
+    {
+        const char *name;
+        QStringList arguments;
+        std::chrono::milliseconds refresh;
+    };
+    const Kind kinds[] = {
+        { "signals", {}, NoRefresh },
+        { "nosignals", { QStringLiteral("--no-signals") }, std::chrono::milliseconds(5000) },
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        TestPlayerProcess player(uniqueName(k.name), k.arguments);
+        ASSERT_TRUE(player.start());
+        MprisWindowSystem ws(optionsFor(player.name(), k.refresh));
+        const WindowHandle w = mirrored(ws);
+        ASSERT_EQ(ws.windowText(w), Track1);
+
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(player.call(Player, QStringLiteral("Next")));
+        ASSERT_TRUE(player.call(Player, QStringLiteral("Pause")));
+        const QString second = player.trackId();
+        ASSERT_TRUE(player.call(Player, QStringLiteral("SetPosition"),
+            { QVariant::fromValue(QDBusObjectPath(second)), qlonglong(100000000) }));
+        ASSERT_TRUE(
+            player.call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                { Player, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.2)) }));
+        const auto shown = [&] {
+            const std::string text = ws.windowText(w);
+            return text.rfind("2. ", 0) == 0 && text.size() > 18
+                && text.compare(text.size() - 18, 18, " - Winamp [Paused]") == 0
+                && query(ws, w, 0, 104) == 3 && query(ws, w, 0, 105) == 100000
+                && query(ws, w, 1, 105) == 242 && query(ws, w, 0, 125) == 1
+                && query(ws, w, std::uintptr_t(-666), 122) == 51;
+        };
+        EXPECT_TRUE(eventually(shown, 10000)) << ws.windowText(w);
+        std::printf("[ %-9s ] changes shown after %lld ms\n", k.name, clock.elapsed());
+    }
+}
+
+// TrackListReplaced moves the playlist index without any read.
+TEST(MprisMirror, TrackListSignalsMoveThePlaylistIndex)
+{
+    TestPlayerProcess player(
+        uniqueName("reverse"), { QStringLiteral("--track"), QStringLiteral("3") });
+    ASSERT_TRUE(player.start());
+    MprisWindowSystem ws(optionsFor(player.name()));
+    const WindowHandle w = mirrored(ws);
+    ASSERT_EQ(query(ws, w, 0, 125), 2);
+    const int before = player.log().size();
+    ASSERT_TRUE(player.call(TestPlayerInterface, QStringLiteral("Reverse")));
+    EXPECT_TRUE(eventually([&] { return query(ws, w, 0, 125) == 3; }));
+    EXPECT_EQ(ws.windowText(w).substr(0, 3), "4. ");
+    ASSERT_TRUE(player.call(TestPlayerInterface, QStringLiteral("Reverse")));
+    EXPECT_TRUE(eventually([&] { return query(ws, w, 0, 125) == 2; }));
+    EXPECT_EQ(player.log().mid(before),
+        (QStringList {
+            QStringLiteral("TestPlayer.Reverse"), QStringLiteral("TestPlayer.Reverse") }))
+        << "no read by the bridge";
 }
 
 TEST_F(MprisWindowSystemTest, PlaylistPositionFromTrackListTrackNumberOrTrackChanges)
@@ -199,7 +309,8 @@ TEST_F(MprisWindowSystemTest, PlaylistPositionFromTrackListTrackNumberOrTrackCha
         SCOPED_TRACE(k.name);
         TestPlayerProcess player(uniqueName(k.name), k.arguments);
         ASSERT_TRUE(player.start());
-        const WindowHandle w = findWinamp();
+        MprisWindowSystem ws(optionsFor(player.name()));
+        const WindowHandle w = mirrored(ws);
         ASSERT_NE(w, 0u);
         EXPECT_EQ(query(ws, w, 0, 125), k.atStart);
         command(ws, w, 40048);
@@ -230,7 +341,8 @@ TEST_F(MprisWindowSystemTest, StreamFiguresWherePublishedElseZero)
         SCOPED_TRACE(k.arguments.join(' ').toStdString());
         TestPlayerProcess player(uniqueName("stream"), k.arguments);
         ASSERT_TRUE(player.start());
-        const WindowHandle w = findWinamp();
+        MprisWindowSystem ws(optionsFor(player.name()));
+        const WindowHandle w = mirrored(ws);
         EXPECT_EQ(query(ws, w, 0, 126), k.sampleRate);
         EXPECT_EQ(query(ws, w, 1, 126), k.bitRate);
         EXPECT_EQ(query(ws, w, 2, 126), k.channels);
@@ -244,7 +356,7 @@ TEST_F(MprisWindowSystemTest, WindowTextIsLatin1WithLettersOutsideItTransliterat
     startPlayer("text",
         { QStringLiteral("--track"), QStringLiteral("4"), QStringLiteral("--status"),
             QStringLiteral("Stopped") });
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     EXPECT_EQ(ws.windowText(w),
         "4. Zo\xEB Lukasik - Z\xF3lta l\xF3"
         "dz - Winamp [Stopped]");
@@ -265,15 +377,18 @@ TEST_F(MprisWindowSystemTest, ChoosesTheNamedPlayerElseThePlayingOneElseTheFirst
         const WindowHandle w = ws.findWindow("Winamp v2.x", nullptr);
         return w ? ws.windowText(w).substr(0, 2) : std::string("none");
     };
-    EXPECT_EQ(chosenTrack(ws), "1.") << "neither plays: the first by name";
+    const auto chosen = [&](WindowSystem &ws, const char *track) {
+        return eventually([&] { return chosenTrack(ws) == track; });
+    };
+    EXPECT_TRUE(chosen(ws, "1.")) << "neither plays: the first by name";
     ASSERT_TRUE(b.call(Player, QStringLiteral("Play")));
-    EXPECT_EQ(chosenTrack(ws), "3.") << "the playing one, found again at the next search";
+    EXPECT_TRUE(chosen(ws, "3.")) << "the playing one, found again at the next search";
     ASSERT_TRUE(b.call(Player, QStringLiteral("Pause")));
     ASSERT_TRUE(a.call(Player, QStringLiteral("Play")));
-    EXPECT_EQ(chosenTrack(ws), "1.");
+    EXPECT_TRUE(chosen(ws, "1."));
 
     MprisWindowSystem named(optionsFor(b.name()));
-    EXPECT_EQ(chosenTrack(named), "3.") << "the named one, even while another plays";
+    EXPECT_TRUE(chosen(named, "3.")) << "the named one, even while another plays";
     MprisWindowSystem missing(optionsFor(QStringLiteral("nosuchplayer")));
     EXPECT_EQ(chosenTrack(missing), "none");
 }
@@ -293,42 +408,57 @@ TEST_F(MprisWindowSystemTest, PlatformInstanceNamesItsPlayerInPeloxIni)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     WindowSystem &platform = platformWindowSystem();
-    const WindowHandle w = platform.findWindow("Winamp v2.x", nullptr);
-    const std::string text = platform.windowText(w);
+    std::string text;
+    eventually([&] {
+        text = platform.windowText(platform.findWindow("Winamp v2.x", nullptr));
+        return text.rfind("5. ", 0) == 0;
+    });
     QDir::setCurrent(previous);
     EXPECT_EQ(text, "5. Nordlys Ensemble - \xC5ngstr\xF6m Nights - Winamp [Paused]");
 }
 
-TEST_F(MprisWindowSystemTest, PlayerThatLeavesIsNoLongerFound)
+// Arrivals and departures come by NameOwnerChanged: the loop's next search (one period later)
+// sees them. The delay is printed; the bound is only generous.
+TEST_F(MprisWindowSystemTest, PlayerThatComesOrLeavesIsFollowed)
 {
     TestPlayerProcess &player = startPlayer("leaves");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(player.kill());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(eventually([&] { return findWinamp() == 0; }, 2000));
+    std::printf("[ leaves    ] gone from the mirror %lld ms after the bus\n", clock.elapsed());
     EXPECT_EQ(query(ws, w, 0, 104), 0);
     EXPECT_EQ(ws.windowText(w), "");
-    EXPECT_EQ(findWinamp(), 0u);
-    startPlayer("leaves");
+
+    const QString name = uniqueName("comes");
+    TestPlayerProcess again(name);
+    ASSERT_TRUE(again.start());
+    clock.restart();
+    EXPECT_TRUE(eventually([&] { return query(ws, findWinamp(), 0, 104) == 1; }, 2000));
+    std::printf("[ comes     ] in the mirror %lld ms after the bus\n", clock.elapsed());
     const WindowHandle w2 = findWinamp();
-    EXPECT_NE(w2, 0u);
     EXPECT_NE(w2, w) << "a new player is a new window";
     EXPECT_EQ(query(ws, w, 0, 104), 0);
-    EXPECT_EQ(query(ws, w2, 0, 104), 1);
+    EXPECT_EQ(ws.windowText(w2), Track1);
 }
 
 TEST_F(MprisWindowSystemTest, HungPlayerAnswersZeroWithinTheLimit)
 {
     TestPlayerProcess &player = startPlayer("hangs");
-    const WindowHandle w = findWinamp();
+    const WindowHandle w = winamp();
     ASSERT_EQ(query(ws, w, 0, 104), 1);
     ASSERT_TRUE(player.call(TestPlayerInterface, QStringLiteral("Hang"), { 3u }));
 
     // Generous bounds around the 100 ms limit; a call waiting on the player would take 3 s.
+    // Queries cost no call, so the hang shows at the first command.
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(query(ws, w, 0, 104), 0);
+    command(ws, w, 40048);
     EXPECT_LT(clock.elapsed(), 1000);
     clock.restart();
+    EXPECT_EQ(query(ws, w, 0, 104), 0) << "a player that let a call time out is left alone";
     EXPECT_EQ(query(ws, w, 0, 105), 0);
     EXPECT_EQ(ws.windowText(w), "");
     EXPECT_EQ(findWinamp(), w) << "the bus still lists it";
@@ -341,6 +471,7 @@ TEST_F(MprisWindowSystemTest, HungPlayerAnswersZeroWithinTheLimit)
 TEST_F(MprisWindowSystemTest, UsableFromThreadsWithoutAnEventLoop)
 {
     startPlayer("threads");
+    ASSERT_NE(winamp(), 0u);
     std::atomic<int> failures { 0 };
     const auto work = [&] {
         for (int i = 0; i < 40; ++i) {

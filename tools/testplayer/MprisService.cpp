@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -159,13 +160,20 @@ QVariantMap MprisService::playerProperties() const
     };
 }
 
-QVariantMap MprisService::trackListProperties() const
+QList<QDBusObjectPath> MprisService::trackIds() const
 {
     QList<QDBusObjectPath> tracks;
     for (int i = 0; i < TestPlayer::trackCount(); ++i)
         tracks.append(QDBusObjectPath(TrackIdPrefix + QString::number(i + 1)));
+    if (m_reversed)
+        std::reverse(tracks.begin(), tracks.end());
+    return tracks;
+}
+
+QVariantMap MprisService::trackListProperties() const
+{
     return {
-        { QStringLiteral("Tracks"), QVariant::fromValue(tracks) },
+        { QStringLiteral("Tracks"), QVariant::fromValue(trackIds()) },
         { QStringLiteral("CanEditTracks"), false },
     };
 }
@@ -372,6 +380,16 @@ QDBusMessage MprisService::hang(const QDBusMessage &call)
     return {};
 }
 
+// Turns the track list around and says so with TrackListReplaced; the playing order stays.
+QDBusMessage MprisService::reverse(const QDBusMessage &call)
+{
+    if (!m_options.trackList)
+        return call.createErrorReply(QDBusError::NotSupported, QStringLiteral("No track list"));
+    m_reversed = !m_reversed;
+    emitTrackListReplaced();
+    return call.createReply();
+}
+
 QDBusMessage MprisService::introspectNode(const QDBusMessage &call)
 {
     static const char *const Standard = R"(
@@ -412,7 +430,7 @@ void MprisService::emitChanged(const QStringList &names)
     QDBusMessage signal = QDBusMessage::createSignal(
         ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << PlayerInterface << filtered(playerProperties(), names) << QStringList();
-    m_connection.send(signal);
+    send(signal);
 }
 
 void MprisService::emitSeeked(qint64 positionUs)
@@ -420,7 +438,23 @@ void MprisService::emitSeeked(qint64 positionUs)
     QDBusMessage signal
         = QDBusMessage::createSignal(ObjectPath, PlayerInterface, QStringLiteral("Seeked"));
     signal << qlonglong(positionUs);
-    m_connection.send(signal);
+    send(signal);
+}
+
+void MprisService::emitTrackListReplaced()
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        ObjectPath, TrackListInterface, QStringLiteral("TrackListReplaced"));
+    signal << QVariant::fromValue(trackIds())
+           << QVariant::fromValue(
+                  QDBusObjectPath(TrackIdPrefix + QString::number(m_player.currentTrack() + 1)));
+    send(signal);
+}
+
+void MprisService::send(const QDBusMessage &signal)
+{
+    if (m_options.sendsSignals)
+        m_connection.send(signal);
 }
 
 // Every call the player answers; a call to anything else gets UnknownMethod.
@@ -443,6 +477,7 @@ const MprisService::Route MprisService::Routes[] = {
     { "org.mpris.MediaPlayer2.TrackList", "GetTracksMetadata", &MprisService::getTracksMetadata },
     { "org.mpris.MediaPlayer2.TrackList", "GoTo", &MprisService::goTo },
     { "org.pelox.TestPlayer", "Hang", &MprisService::hang },
+    { "org.pelox.TestPlayer", "Reverse", &MprisService::reverse },
     { "org.pelox.TestPlayer", "Quit", &MprisService::quit },
 };
 
@@ -514,6 +549,7 @@ QString MprisService::introspect(const QString &) const
   <interface name="org.pelox.TestPlayer">
     <method name="Hang"><arg name="Seconds" type="u" direction="in"/></method>
     <method name="Quit"/>
+    <method name="Reverse"/>
   </interface>
 )";
     static const char *const TrackListXml = R"(
@@ -523,6 +559,10 @@ QString MprisService::introspect(const QString &) const
       <arg name="Metadata" type="aa{sv}" direction="out"/>
     </method>
     <method name="GoTo"><arg name="TrackId" type="o" direction="in"/></method>
+    <signal name="TrackListReplaced">
+      <arg name="Tracks" type="ao"/>
+      <arg name="CurrentTrack" type="o"/>
+    </signal>
     <property name="Tracks" type="ao" access="read"/>
     <property name="CanEditTracks" type="b" access="read"/>
   </interface>

@@ -1,12 +1,14 @@
 // MprisService: publishes a TestPlayer on the session bus at /org/mpris/MediaPlayer2 with the
 // MPRIS interfaces (org.mpris.MediaPlayer2, .Player, .TrackList), the standard Properties
-// interface with PropertiesChanged, and a test-only interface org.pelox.TestPlayer (Hang, Quit).
+// interface with PropertiesChanged, and a test-only interface org.pelox.TestPlayer (Hang, Quit,
+// Reverse). Its signals can be turned off, to stand for a player that sends none.
 // Every call it receives is written to the call log, one line each, before it is answered.
 #pragma once
 
 #include "TestPlayer.h"
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QVariantMap>
@@ -31,6 +33,7 @@ public:
         bool trackList = true; // publish org.mpris.MediaPlayer2.TrackList
         bool trackNumbers = true; // xesam:trackNumber in the metadata
         bool audioFigures = true; // xesam:audioSampleRate, xesam:audioBitrate, xesam:audioChannels
+        bool sendsSignals = true; // PropertiesChanged, Seeked and TrackListReplaced
     };
 
     MprisService(TestPlayer &player, Options options, CallLog &log, QObject *parent = nullptr);
@@ -75,13 +78,18 @@ private:
     QDBusMessage getTracksMetadata(const QDBusMessage &call);
     QDBusMessage goTo(const QDBusMessage &call);
     QDBusMessage hang(const QDBusMessage &call);
+    QDBusMessage reverse(const QDBusMessage &call);
     QDBusMessage introspectNode(const QDBusMessage &call);
 
     void emitChanged(const QStringList &names);
     void emitSeeked(qint64 positionUs);
+    void emitTrackListReplaced();
+    void send(const QDBusMessage &signal);
+    QList<QDBusObjectPath> trackIds() const;
 
     TestPlayer &m_player;
     Options m_options;
     CallLog &m_log;
     QDBusConnection m_connection;
+    bool m_reversed = false; // the track list in reverse order (Reverse)
 };

@@ -34,9 +34,12 @@ TestPlayer::TestPlayer(Status start, int startTrack, QObject *parent)
     , m_track(std::clamp(startTrack, 0, PlaylistSize - 1))
 {
     m_clock.start();
-    m_endTimer.setInterval(100);
+    // One wake-up at the end of the track, set again at every change, so that an idle player
+    // costs nothing.
+    m_endTimer.setSingleShot(true);
+    m_endTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_endTimer, &QTimer::timeout, this, &TestPlayer::checkEnd);
-    m_endTimer.start();
+    armEndTimer();
 }
 
 int TestPlayer::trackCount()
@@ -157,10 +160,23 @@ void TestPlayer::setBase(qint64 positionUs)
 {
     m_baseUs = positionUs;
     m_clock.restart();
+    armEndTimer();
+}
+
+void TestPlayer::armEndTimer()
+{
+    if (m_status != Status::Playing) {
+        m_endTimer.stop();
+        return;
+    }
+    const qint64 leftMs = (lengthUs() - positionUs()) / 1000;
+    m_endTimer.start(int(std::clamp<qint64>(leftMs + 1, 1, 24 * 3600 * 1000)));
 }
 
 void TestPlayer::checkEnd()
 {
     if (m_status == Status::Playing && positionUs() >= lengthUs())
         next();
+    else
+        armEndTimer();
 }

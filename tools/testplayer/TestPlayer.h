@@ -59,6 +59,7 @@ private:
     void setStatus(Status status);
     void moveTo(int index);
     void setBase(qint64 positionUs);
+    void armEndTimer();
     void checkEnd();
 
     Status m_status;

@@ -63,8 +63,11 @@ int main(int argc, char **argv)
     const QCommandLineOption plainOption(QStringLiteral("plain"),
         QStringLiteral("Publish no TrackList, no track numbers and no "
                        "audio figures (sample rate, bit rate, channels)."));
-    parser.addOptions(
-        { nameOption, logOption, statusOption, trackOption, noTrackListOption, plainOption });
+    const QCommandLineOption noSignalsOption(QStringLiteral("no-signals"),
+        QStringLiteral("Send no PropertiesChanged, Seeked or TrackListReplaced signal, as some "
+                       "players do not."));
+    parser.addOptions({ nameOption, logOption, statusOption, trackOption, noTrackListOption,
+        plainOption, noSignalsOption });
     parser.process(app);
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
@@ -77,6 +80,7 @@ int main(int argc, char **argv)
     options.trackList = !parser.isSet(noTrackListOption) && !parser.isSet(plainOption);
     options.trackNumbers = !parser.isSet(plainOption);
     options.audioFigures = !parser.isSet(plainOption);
+    options.sendsSignals = !parser.isSet(noSignalsOption);
 
     CallLog log;
     if (!log.open(parser.value(logOption))) {

@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# Idle cost of Pelox next to its peer, LCDproc, measured in the same run.
+#
+#   bench/bench-idle.sh [BUILD_DIR] [SECONDS] [RUNS]     (defaults: build, 30, 3)
+#
+# Each run starts, side by side: a private dbus-daemon, pelox-testplayer (playing) on it, the
+# headless display unit emulator, and pelox (offscreen, PELOX.INI naming the emulator's link and
+# the test player); and LCDd with its curses driver in a detached tmux session, with the lcdproc
+# client painting its screens. After a warm-up of 5 s it samples every process for SECONDS:
+# CPU time (sum of the threads' scheduler run time), context switches (voluntary and involuntary,
+# all threads), RSS at the end; the D-Bus calls pelox makes (a monitor on the bus, for up to 10 s
+# after the CPU window, so the monitor does not weigh on it) and the calls the test player logged;
+# the loop period (the emulator's frame log: one read-key request per cycle while no key is held).
+# It prints one table: the ratios
+# Pelox / peer first, then every figure, each as min / median / max over the runs. Pelox's whole
+# cost is pelox + the test player + dbus-daemon, everything that would not run without it.
+set -euo pipefail
+
+build=${1:-build}
+seconds=${2:-30}
+runs=${3:-3}
+warmup=5
+bin=$(cd "$build/bin" && pwd)
+for tool in LCDd lcdproc tmux dbus-daemon dbus-send; do
+    command -v "$tool" >/dev/null || { echo "bench-idle: $tool is missing (./dev bench installs it)" >&2; exit 1; }
+done
+lcd_drivers=$(dirname "$(dpkg -L lcdproc 2>/dev/null | grep '/curses\.so$' | head -n1)")/
+
+scratch=$(mktemp -d /tmp/pelox-bench-idle.XXXXXX)
+pids=()
+tmux_session=""
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null || true
+    pids=()
+    tmux_session=""
+}
+trap 'cleanup; rm -rf "$scratch"' EXIT
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# CPU time in ns of a process: the scheduler's run time of each of its threads.
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+}
+# Context switches of a process, voluntary and involuntary, over all its threads.
+switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null \
+        | awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { printf "%d\n", s }'
+}
+rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+
+bus_call() {
+    DBUS_SESSION_BUS_ADDRESS=$bus_address dbus-send --session --print-reply=literal \
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus "$@"
+}
+# The unique bus name of the connection that process $1 holds.
+connection_of() {
+    local name
+    for name in $(bus_call org.freedesktop.DBus.ListNames | tr -s ' ' '\n' | grep '^:'); do
+        if [ "$(bus_call org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" \
+            | awk '{ print $2 }')" = "$1" ]; then
+            echo "$name"
+            return
+        fi
+    done
+}
+wait_for() { # FILE PATTERN
+    local i
+    for i in $(seq 100); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "bench-idle: timed out waiting for $2 in $1" >&2
+    return 1
+}
+
+one_run() {
+    local run=$1 dir="$scratch/run$1"
+    mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
+    export XDG_RUNTIME_DIR=$dir/runtime
+
+    # The peer: LCDd (curses, in a tmux session of its own) and the lcdproc client.
+    local port=$(( 20000 + ($$ + run) % 20000 ))
+    cat >"$dir/LCDd.conf" <<EOF
+[server]
+DriverPath=$lcd_drivers
+Driver=curses
+Bind=127.0.0.1
+Port=$port
+ReportToSyslog=no
+ReportLevel=1
+Foreground=yes
+WaitTime=5
+[curses]
+Size=20x4
+EOF
+    cat >"$dir/lcdproc.conf" <<EOF
+[lcdproc]
+Server=127.0.0.1
+Port=$port
+ReportToSyslog=false
+Foreground=true
+[CPU]
+Active=True
+[Memory]
+Active=True
+[Load]
+Active=True
+[TimeDate]
+Active=True
+EOF
+    tmux_session=pelox-bench-idle-$$-$run
+    tmux new-session -d -s "$tmux_session" -x 80 -y 24 "exec LCDd -f -c $dir/LCDd.conf"
+    local lcdd_pid
+    lcdd_pid=$(tmux list-panes -t "$tmux_session" -F '#{pane_pid}')
+    sleep 0.5
+    lcdproc -f -c "$dir/lcdproc.conf" -s 127.0.0.1 -p "$port" >/dev/null 2>&1 &
+    local client_pid=$!
+    pids+=("$client_pid")
+
+    # Pelox and what it talks to.
+    dbus-daemon --session --nofork --print-address=3 3>"$dir/bus" 2>/dev/null &
+    local bus_pid=$!
+    pids+=("$bus_pid")
+    wait_for "$dir/bus" unix
+    bus_address=$(head -n1 "$dir/bus")
+    DBUS_SESSION_BUS_ADDRESS=$bus_address "$bin/pelox-testplayer" --name pelox_bench \
+        --log "$dir/calls.log" 2>"$dir/player.err" &
+    local player_pid=$!
+    pids+=("$player_pid")
+    wait_for "$dir/player.err" ready
+
+    local emulator_start
+    emulator_start=$(now_ms)
+    "$bin/pelox-emulator" --headless --link "$dir/link" --log >"$dir/emulator.log" &
+    local emulator_pid=$!
+    pids+=("$emulator_pid")
+    wait_for "$dir/emulator.log" "link "
+    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_bench\n' "$dir/link" >"$dir/PELOX.INI"
+    (cd "$dir" && DBUS_SESSION_BUS_ADDRESS=$bus_address QT_QPA_PLATFORM=offscreen \
+        exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
+    local pelox_pid=$!
+    pids+=("$pelox_pid")
+
+    sleep "$warmup"
+    local connection
+    connection=$(connection_of "$pelox_pid")
+    [ -n "$connection" ] || { echo "bench-idle: pelox is not on the bus" >&2; return 1; }
+
+    local all="$pelox_pid $player_pid $bus_pid $lcdd_pid $client_pid" pid
+    declare -A cpu0 sw0 cpu1 sw1
+    local calls0 t0 t1 calls1
+    calls0=$(wc -l <"$dir/calls.log")
+    t0=$(now_ms)
+    for pid in $all; do cpu0[$pid]=$(cpu_ns "$pid"); sw0[$pid]=$(switches "$pid"); done
+    sleep "$seconds"
+    for pid in $all; do cpu1[$pid]=$(cpu_ns "$pid"); sw1[$pid]=$(switches "$pid"); done
+    t1=$(now_ms)
+    calls1=$(wc -l <"$dir/calls.log")
+    local rss_pelox rss_peer
+    rss_pelox=$(rss_kb "$pelox_pid")
+    rss_peer=$(( $(rss_kb "$lcdd_pid") + $(rss_kb "$client_pid") ))
+
+    # The D-Bus calls, counted after the CPU window so the monitor does not weigh on it.
+    # Only the method calls pelox sends are copied to the monitor; its first second is set-up.
+    local monitored=$(( seconds < 10 ? seconds : 10 )) msgs m_start m_end monitor_pid
+    DBUS_SESSION_BUS_ADDRESS=$bus_address dbus-monitor --session --profile \
+        "type='method_call',sender='$connection'" >"$dir/monitor.log" 2>/dev/null &
+    monitor_pid=$!
+    pids+=("$monitor_pid")
+    sleep 1
+    m_start=$(now_ms)
+    sleep "$monitored"
+    m_end=$(now_ms)
+    kill "$monitor_pid"
+    wait "$monitor_pid" 2>/dev/null || true
+    msgs=$(awk -v from="$m_start" -v to="$m_end" \
+        '$1 == "mc" && $2 * 1000 >= from && $2 * 1000 <= to { ++n } END { print n + 0 }' \
+        "$dir/monitor.log")
+
+    kill "$emulator_pid"
+    wait "$emulator_pid" 2>/dev/null || true
+    # Cycles: the read-key requests inside the window (one per cycle while no key is held).
+    local from=$(( t0 - emulator_start )) to=$(( t1 - emulator_start ))
+    local cycles period m_cycles
+    m_cycles=$(awk -v from=$(( m_start - emulator_start )) -v to=$(( m_end - emulator_start )) \
+        '$3 == "ms" && $4 == "'"'i'"'" && $2 >= from && $2 <= to { ++n } END { print n + 0 }' \
+        "$dir/emulator.log")
+    read -r cycles period < <(awk -v from="$from" -v to="$to" \
+        '$3 == "ms" && $4 == "'"'i'"'" && $2 >= from && $2 <= to {
+            if (n == 0) first = $2; last = $2; ++n }
+         END { if (n > 1) printf "%d %.1f\n", n - 1, (last - first) / (n - 1); else print 0, 0 }' \
+        "$dir/emulator.log")
+    cleanup
+
+    local span=$(( t1 - t0 ))
+    pct() { awk -v a="$1" -v b="$2" -v s="$span" 'BEGIN { printf "%.3f", (b - a) / 1e6 / s * 100 }'; }
+    rate() { awk -v a="$1" -v b="$2" -v s="$span" 'BEGIN { printf "%.1f", (b - a) * 1000 / s }'; }
+    local p_pelox p_player p_bus p_peer s_pelox s_peer
+    p_pelox=$(pct "${cpu0[$pelox_pid]}" "${cpu1[$pelox_pid]}")
+    p_player=$(pct "${cpu0[$player_pid]}" "${cpu1[$player_pid]}")
+    p_bus=$(pct "${cpu0[$bus_pid]}" "${cpu1[$bus_pid]}")
+    p_peer=$(pct $(( ${cpu0[$lcdd_pid]} + ${cpu0[$client_pid]} )) \
+        $(( ${cpu1[$lcdd_pid]} + ${cpu1[$client_pid]} )))
+    s_pelox=$(rate "${sw0[$pelox_pid]}" "${sw1[$pelox_pid]}")
+    s_peer=$(rate $(( ${sw0[$lcdd_pid]} + ${sw0[$client_pid]} )) \
+        $(( ${sw1[$lcdd_pid]} + ${sw1[$client_pid]} )))
+    awk -v pp="$p_pelox" -v pl="$p_player" -v pb="$p_bus" -v pe="$p_peer" -v sp="$s_pelox" \
+        -v se="$s_peer" -v m="$msgs" -v mn="$m_cycles" -v c=$(( calls1 - calls0 )) -v n="$cycles" \
+        -v rp="$rss_pelox" -v re="$rss_peer" -v per="$period" 'BEGIN {
+        whole = pp + pl + pb; n = n > 0 ? n : 1
+        printf "whole_ratio %.3f\n", (pe > 0 ? whole / pe : 0)
+        printf "switch_ratio %.3f\n", (se > 0 ? sp / se : 0)
+        printf "rss_ratio %.3f\n", (re > 0 ? rp / re : 0)
+        printf "cpu_whole %.3f\ncpu_pelox %.3f\ncpu_player %.3f\ncpu_bus %.3f\ncpu_peer %.3f\n",
+            whole, pp, pl, pb, pe
+        printf "switch_pelox %.1f\nswitch_peer %.1f\n", sp, se
+        printf "dbus_cycle %.3f\ndbus_player_cycle %.3f\n", (mn > 0 ? m / mn : 0), c / n
+        printf "rss_pelox %.1f\nrss_peer %.1f\nperiod %.1f\ncycles %d\n", rp / 1024, re / 1024, per, n
+    }' >"$scratch/figures.$run"
+}
+
+for run in $(seq "$runs"); do
+    echo "bench-idle: run $run of $runs (${warmup} s warm-up, ${seconds} s measured)" >&2
+    one_run "$run"
+done
+
+# One row per figure: min, median and max over the runs.
+summary() { # KEY LABEL GOAL
+    local values
+    values=$(cat "$scratch"/figures.* | awk -v k="$1" '$1 == k { print $2 }' | sort -g)
+    echo "$values" | awk -v label="$2" -v goal="$3" '{ v[NR] = $1 } END {
+        printf "%-44s %9s %9s %9s   %s\n", label, v[1], v[int((NR + 1) / 2)], v[NR], goal }'
+}
+printf '\nIdle cost, %s s after a %s s warm-up, %s runs; CPU in %% of one core. A shared machine\n' \
+    "$seconds" "$warmup" "$runs"
+printf 'is noisy: read the ratios first, and min / median / max.\n\n'
+printf '%-44s %9s %9s %9s   %s\n' "" min median max goal
+summary whole_ratio "ratio CPU, Pelox whole / peer" "<= 1"
+summary switch_ratio "ratio context switches/s, pelox / peer" ""
+summary rss_ratio "ratio RSS, pelox / peer" ""
+summary cpu_whole "CPU, Pelox whole (pelox+player+bus)" ""
+summary cpu_pelox "CPU, pelox" ""
+summary cpu_player "CPU, test player" ""
+summary cpu_bus "CPU, dbus-daemon" ""
+summary cpu_peer "CPU, peer (LCDd + lcdproc)" ""
+summary switch_pelox "context switches/s, pelox" "<= 50"
+summary switch_peer "context switches/s, peer" ""
+summary dbus_cycle "D-Bus calls made by pelox / cycle" "<= 0.5"
+summary dbus_player_cycle "  of which calls the player logged / cycle" ""
+summary rss_pelox "RSS MB, pelox" "<= 30"
+summary rss_peer "RSS MB, peer" ""
+summary period "loop period ms" "400 + work"
+summary cycles "cycles measured" ""

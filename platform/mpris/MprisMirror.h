@@ -1,0 +1,92 @@
+// MprisMirror: a copy of every MPRIS player on the session bus, kept current by the players'
+// own signals so that reading it costs no D-Bus call. A receiver thread of its own lists the
+// players once (ListNames), follows their arrival and departure (NameOwnerChanged), applies
+// PropertiesChanged, Seeked and the TrackList signals, and reads each player in full once every
+// refresh period (5 s), which bounds how stale the copy of a player that sends no signal for a
+// property can be, and corrects a position that drifts. The copy is read from any thread under
+// one lock, never held across a D-Bus call. Without an application object or a session bus it
+// stays empty.
+#pragma once
+
+#include "MprisBus.h"
+#include "PlayerState.h"
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+class MirrorReceiver;
+
+class MprisMirror
+{
+public:
+    struct Options
+    {
+        // How long one read made by the receiver may take.
+        std::chrono::milliseconds readLimit { 100 };
+        // How often each player is read in full.
+        std::chrono::milliseconds refreshPeriod { 5000 };
+        // How long the first use waits for the first list of players and their first reads.
+        std::chrono::milliseconds startLimit { 2000 };
+    };
+
+    struct Summary
+    {
+        WindowHandle handle;
+        QString busName;
+        bool playing;
+    };
+
+    MprisMirror(MprisBus &bus, Options options);
+    ~MprisMirror();
+    MprisMirror(const MprisMirror &) = delete;
+    MprisMirror &operator=(const MprisMirror &) = delete;
+
+    // Starts the receiver on first use and waits for its first picture of the bus; false when
+    // there is no session bus (or no application object).
+    bool ready();
+    // The players on the bus, sorted by bus name.
+    std::vector<Summary> players();
+    // Runs read on the player's state under the lock; false (read not run) for a handle that is
+    // not, or no longer, a player, or one whose first read has not succeeded.
+    bool withPlayer(WindowHandle handle,
+        const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &read);
+    QString ownerOf(WindowHandle handle);
+    // Returns once the receiver has applied every signal that reached this process before the
+    // call, or when the deadline passes: after a command, what the player announced in reply is
+    // in the copy.
+    void settle(const Deadline &deadline);
+
+private:
+    friend class MirrorReceiver;
+    enum class Stage { NotStarted, Starting, Ready, NoBus };
+
+    // Receiver side, on its thread.
+    void load();
+    void refreshAll();
+    void readPlayer(const QString &owner);
+    void readTracks(const QString &owner);
+    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void forEachOf(const QString &owner,
+        const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &change);
+    std::vector<QString> owners();
+    void addPlayer(const QString &busName, const QString &owner);
+
+    MprisBus &m_bus;
+    Options m_options;
+    QThread *m_thread = nullptr;
+    MirrorReceiver *m_receiver = nullptr;
+
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_stageChanged;
+    Stage m_stage = Stage::NotStarted;
+    std::map<QString, PlayerState> m_players; // by bus name
+    WindowHandle m_nextHandle = 1;
+};

@@ -1,0 +1,180 @@
+// One player's mirrored state: how reads and signals change it, the position between them, and
+// the playlist index and window text derived from it.
+#include "PlayerState.h"
+
+#include "Latin1Text.h"
+#include "WinampMessages.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+QString joined(const QVariant &artists)
+{
+    return artists.toStringList().join(QStringLiteral(", "));
+}
+
+// "Artist - Title", or whichever of the two there is; the file name when both are missing.
+QString trackName(const QVariantMap &metadata)
+{
+    const QString artist = joined(metadata.value(QStringLiteral("xesam:artist")));
+    QString title = metadata.value(QStringLiteral("xesam:title")).toString();
+    if (title.isEmpty())
+        title = QUrl(metadata.value(QStringLiteral("xesam:url")).toString()).fileName();
+    if (artist.isEmpty())
+        return title;
+    if (title.isEmpty())
+        return artist;
+    return artist + QStringLiteral(" - ") + title;
+}
+
+// What identifies the current track when the player offers no index for it.
+QString trackIdentity(const QVariantMap &metadata)
+{
+    const QString id = metadata.value(QStringLiteral("mpris:trackid")).toString();
+    if (!id.isEmpty())
+        return id;
+    const QString url = metadata.value(QStringLiteral("xesam:url")).toString();
+    if (!url.isEmpty())
+        return url;
+    return trackName(metadata);
+}
+} // namespace
+
+PlayerState::PlayerState(QString busName, QString owner, WindowHandle handle)
+    : m_busName(std::move(busName))
+    , m_owner(std::move(owner))
+    , m_handle(handle)
+{
+}
+
+void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point now)
+{
+    const auto metadata = properties.find(QStringLiteral("Metadata"));
+    if (metadata != properties.end())
+        setMetadata(metadata->toMap(), now);
+    const auto status = properties.find(QStringLiteral("PlaybackStatus"));
+    if (status != properties.end())
+        setStatus(status->toString(), now);
+    const auto rate = properties.find(QStringLiteral("Rate"));
+    if (rate != properties.end())
+        setRate(rate->toDouble(), now);
+    const auto volume = properties.find(QStringLiteral("Volume"));
+    if (volume != properties.end())
+        m_volume = volume->toDouble();
+    const auto position = properties.find(QStringLiteral("Position"));
+    if (position != properties.end())
+        applyPosition(position->toLongLong(), now);
+    // A GetAll carries all of these; a read that did is a full one.
+    if (status != properties.end() && metadata != properties.end())
+        m_loaded = true;
+}
+
+void PlayerState::setMetadata(const QVariantMap &metadata, Clock::time_point now)
+{
+    const QString identity = trackIdentity(metadata);
+    if (identity != m_lastTrack) {
+        if (!m_lastTrack.isNull())
+            ++m_trackCount;
+        m_lastTrack = identity.isNull() ? QStringLiteral("") : identity;
+        // A new track starts at 0 unless the player says otherwise (Seeked, or a Position read).
+        applyPosition(0, now);
+    }
+    m_metadata = metadata;
+    m_textValid = false;
+}
+
+void PlayerState::setStatus(const QString &status, Clock::time_point now)
+{
+    if (status == m_status)
+        return;
+    // Held where it is when playback stops advancing; from Stopped or to Stopped it is 0.
+    const qint64 current = positionUs(now);
+    const bool fromStopped = m_status == QLatin1String("Stopped");
+    m_status = status;
+    applyPosition(fromStopped || status == QLatin1String("Stopped") ? 0 : current, now);
+    m_textValid = false;
+}
+
+void PlayerState::setRate(double rate, Clock::time_point now)
+{
+    applyPosition(positionUs(now), now);
+    m_rate = rate;
+}
+
+void PlayerState::applyPosition(qint64 positionUs, Clock::time_point now)
+{
+    m_positionUs = std::max<qint64>(positionUs, 0);
+    m_positionTime = now;
+}
+
+void PlayerState::applyHasTrackList(bool hasTrackList)
+{
+    m_hasTrackList = hasTrackList ? 1 : 0;
+    m_textValid = false;
+}
+
+void PlayerState::applyTracks(const QStringList &tracks)
+{
+    m_tracks = tracks;
+    m_textValid = false;
+}
+
+void PlayerState::applyTrackAdded(const QString &trackId, const QString &afterTrack)
+{
+    const qsizetype after = afterTrack == NoTrack ? -1 : m_tracks.indexOf(afterTrack);
+    m_tracks.insert(after + 1, trackId);
+    m_textValid = false;
+}
+
+void PlayerState::applyTrackRemoved(const QString &trackId)
+{
+    m_tracks.removeAll(trackId);
+    m_textValid = false;
+}
+
+qint64 PlayerState::positionUs(Clock::time_point now) const
+{
+    qint64 position = m_positionUs;
+    if (m_status == QLatin1String("Playing") && now > m_positionTime) {
+        const double elapsedUs
+            = std::chrono::duration<double, std::micro>(now - m_positionTime).count();
+        position += qint64(std::llround(m_rate * elapsedUs));
+    }
+    const qint64 length = m_metadata.value(QStringLiteral("mpris:length")).toLongLong();
+    if (length > 0)
+        position = std::min(position, length);
+    return std::max<qint64>(position, 0);
+}
+
+int PlayerState::playlistIndex() const
+{
+    if (m_hasTrackList == 1) {
+        const QString id = m_metadata.value(QStringLiteral("mpris:trackid")).toString();
+        const int index = id.isEmpty() ? -1 : int(m_tracks.indexOf(id));
+        if (index >= 0)
+            return index;
+    }
+    bool ok = false;
+    const int number = m_metadata.value(QStringLiteral("xesam:trackNumber")).toInt(&ok);
+    if (ok && number > 0)
+        return number - 1;
+    return m_trackCount;
+}
+
+const std::string &PlayerState::windowText()
+{
+    if (!m_textValid) {
+        const WinampStatus &status = findWinampStatus(m_status);
+        const QString text = QString::number(playlistIndex() + 1) + QStringLiteral(". ")
+            + trackName(m_metadata) + QStringLiteral(" - Winamp")
+            + QLatin1String(status.titleMarker);
+        m_text = toLatin1Text(text, WindowSystem::MaxWindowText);
+        m_textValid = true;
+    }
+    return m_text;
+}

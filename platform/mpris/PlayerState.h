@@ -1,0 +1,78 @@
+// PlayerState: what the bridge knows of one MPRIS player, kept from its property reads and its
+// signals: metadata, playback status, volume, rate, track list, and the position as MPRIS
+// defines it (the last known position plus rate x elapsed time while playing). It also derives
+// what Winamp's messages answer: the playlist index and the window text, composed once per
+// change. Plain data with no D-Bus and no lock: MprisMirror owns the instances and their lock,
+// and gives the time, so the rules here are tested without waiting.
+#pragma once
+
+#include "WindowSystem.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <chrono>
+#include <string>
+
+class PlayerState
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    PlayerState(QString busName, QString owner, WindowHandle handle);
+
+    const QString &busName() const { return m_busName; }
+    const QString &owner() const { return m_owner; }
+    WindowHandle handle() const { return m_handle; }
+
+    // Player properties, from a GetAll (every property) or a PropertiesChanged (the changed
+    // ones). A Position among them sets the position; a track or status change moves it as MPRIS
+    // expects (0 on a new track or from Stopped, held while not playing).
+    void applyPlayer(const QVariantMap &properties, Clock::time_point now);
+    // Seeked, or a Position read: the position is positionUs at now.
+    void applyPosition(qint64 positionUs, Clock::time_point now);
+    void applyHasTrackList(bool hasTrackList);
+    // The whole track list (a Tracks read or TrackListReplaced), one track added after another
+    // (NoTrack: at the start), one removed.
+    void applyTracks(const QStringList &tracks);
+    void applyTrackAdded(const QString &trackId, const QString &afterTrack);
+    void applyTrackRemoved(const QString &trackId);
+
+    // Whether a full read has succeeded: until then the player shows nothing.
+    bool loaded() const { return m_loaded; }
+    // -1 until known.
+    int hasTrackList() const { return m_hasTrackList; }
+
+    const QVariantMap &metadata() const { return m_metadata; }
+    const QString &playbackStatus() const { return m_status; }
+    double volume() const { return m_volume; }
+    qint64 positionUs(Clock::time_point now) const;
+    // The track's index in the track list where the player has one, else its track number - 1,
+    // else a count of the track changes seen.
+    int playlistIndex() const;
+    // "N. Artist - Title - Winamp", then " [Paused]" or " [Stopped]", in Latin-1.
+    const std::string &windowText();
+
+private:
+    void setMetadata(const QVariantMap &metadata, Clock::time_point now);
+    void setStatus(const QString &status, Clock::time_point now);
+    void setRate(double rate, Clock::time_point now);
+
+    QString m_busName;
+    QString m_owner;
+    WindowHandle m_handle;
+    bool m_loaded = false;
+    QVariantMap m_metadata;
+    QString m_status = QStringLiteral("Stopped");
+    double m_volume = 0.0;
+    double m_rate = 1.0;
+    qint64 m_positionUs = 0; // at m_positionTime
+    Clock::time_point m_positionTime {};
+    int m_hasTrackList = -1;
+    QStringList m_tracks;
+    QString m_lastTrack; // identity of the last track seen, for the track count
+    int m_trackCount = 0;
+    std::string m_text;
+    bool m_textValid = false;
+};
