@@ -11,9 +11,9 @@
 # all threads), RSS at the end; the D-Bus calls pelox makes (a monitor on the bus, for up to 10 s
 # after the CPU window, so the monitor does not weigh on it) and the calls the test player logged;
 # the loop period (the emulator's frame log: one read-key request per cycle while no key is held).
-# It prints one table: the ratios
-# Pelox / peer first, then every figure, each as min / median / max over the runs. Pelox's whole
-# cost is pelox + the test player + dbus-daemon, everything that would not run without it.
+# It prints one table: the ratios Pelox / peer first, then every figure, each as min / median /
+# max over the runs. Pelox's whole cost is pelox + the test player + dbus-daemon, everything that
+# would not run without it. The test player's own idle cost is one timer at the end of a track.
 set -euo pipefail
 
 build=${1:-build}
@@ -45,10 +45,11 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
 }
-# Context switches of a process, voluntary and involuntary, over all its threads.
+# Context switches of a process over all its threads: both kinds, or only "voluntary" (it
+# waited) or "nonvoluntary" (it was preempted, which a busy machine makes frequent).
 switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null \
-        | awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { printf "%d\n", s }'
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk -v kind="${2:-(voluntary|nonvoluntary)}" \
+        '$1 ~ "^" kind "_ctxt_switches:$" { s += $2 } END { printf "%d\n", s }'
 }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
 
@@ -155,9 +156,12 @@ EOF
     local calls0 t0 t1 calls1
     calls0=$(wc -l <"$dir/calls.log")
     t0=$(now_ms)
+    local vol0 vol1
     for pid in $all; do cpu0[$pid]=$(cpu_ns "$pid"); sw0[$pid]=$(switches "$pid"); done
+    vol0=$(switches "$pelox_pid" voluntary)
     sleep "$seconds"
     for pid in $all; do cpu1[$pid]=$(cpu_ns "$pid"); sw1[$pid]=$(switches "$pid"); done
+    vol1=$(switches "$pelox_pid" voluntary)
     t1=$(now_ms)
     calls1=$(wc -l <"$dir/calls.log")
     local rss_pelox rss_peer
@@ -206,10 +210,12 @@ EOF
     p_peer=$(pct $(( ${cpu0[$lcdd_pid]} + ${cpu0[$client_pid]} )) \
         $(( ${cpu1[$lcdd_pid]} + ${cpu1[$client_pid]} )))
     s_pelox=$(rate "${sw0[$pelox_pid]}" "${sw1[$pelox_pid]}")
+    local s_vol
+    s_vol=$(rate "$vol0" "$vol1")
     s_peer=$(rate $(( ${sw0[$lcdd_pid]} + ${sw0[$client_pid]} )) \
         $(( ${sw1[$lcdd_pid]} + ${sw1[$client_pid]} )))
     awk -v pp="$p_pelox" -v pl="$p_player" -v pb="$p_bus" -v pe="$p_peer" -v sp="$s_pelox" \
-        -v se="$s_peer" -v m="$msgs" -v mn="$m_cycles" -v c=$(( calls1 - calls0 )) -v n="$cycles" \
+        -v se="$s_peer" -v sv="$s_vol" -v m="$msgs" -v mn="$m_cycles" -v c=$(( calls1 - calls0 )) -v n="$cycles" \
         -v rp="$rss_pelox" -v re="$rss_peer" -v per="$period" 'BEGIN {
         whole = pp + pl + pb; n = n > 0 ? n : 1
         printf "whole_ratio %.3f\n", (pe > 0 ? whole / pe : 0)
@@ -217,7 +223,8 @@ EOF
         printf "rss_ratio %.3f\n", (re > 0 ? rp / re : 0)
         printf "cpu_whole %.3f\ncpu_pelox %.3f\ncpu_player %.3f\ncpu_bus %.3f\ncpu_peer %.3f\n",
             whole, pp, pl, pb, pe
-        printf "switch_pelox %.1f\nswitch_peer %.1f\n", sp, se
+        printf "switch_pelox %.1f\nswitch_voluntary %.1f\nswitch_preempted %.1f\n", sp, sv, sp - sv
+        printf "switch_peer %.1f\n", se
         printf "dbus_cycle %.3f\ndbus_player_cycle %.3f\n", (mn > 0 ? m / mn : 0), c / n
         printf "rss_pelox %.1f\nrss_peer %.1f\nperiod %.1f\ncycles %d\n", rp / 1024, re / 1024, per, n
     }' >"$scratch/figures.$run"
@@ -248,6 +255,8 @@ summary cpu_player "CPU, test player" ""
 summary cpu_bus "CPU, dbus-daemon" ""
 summary cpu_peer "CPU, peer (LCDd + lcdproc)" ""
 summary switch_pelox "context switches/s, pelox" "<= 50"
+summary switch_voluntary "  of which voluntary (pelox waits)" ""
+summary switch_preempted "  of which involuntary (preempted)" ""
 summary switch_peer "context switches/s, peer" ""
 summary dbus_cycle "D-Bus calls made by pelox / cycle" "<= 0.5"
 summary dbus_player_cycle "  of which calls the player logged / cycle" ""

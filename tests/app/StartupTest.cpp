@@ -86,10 +86,23 @@ TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
     OpenWatch watch(QString::fromStdString(link.slaveName()));
     ASSERT_TRUE(watch.isWatching());
 
-    for (const QString &address : { QString(), m_bus.address() }) {
+    // The message keeps its text; stderr says which of the two it was.
+    struct Case
+    {
+        QString address;
+        const char *why;
+    };
+    const Case cases[] = {
+        { QString(), "pelox: Winamp not found: no D-Bus session bus" },
+        { m_bus.address(), "pelox: Winamp not found: no MPRIS player on the session bus\n" },
+    };
+    for (const Case &c : cases) {
+        const QString &address = c.address;
         SCOPED_TRACE(address.isEmpty() ? "no bus" : "bus without a player");
         const PeloxRun run = runPelox(m_dir.path(), address);
         expectFatalEnd(run, NoWinampText);
+        EXPECT_TRUE(run.standardError.contains(QLatin1String(c.why)))
+            << run.standardError.toStdString();
         EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
         EXPECT_FALSE(watch.wasOpened());
         EXPECT_EQ(link.bytesReceived(), 0u);
