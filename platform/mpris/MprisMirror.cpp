@@ -85,14 +85,10 @@ public slots:
             if (!invalidated.isEmpty())
                 m_mirror.readPlayer(owner);
         } else if (interface == QLatin1String(MprisBus::RootInterface)) {
-            const auto has = changed.find(QStringLiteral("HasTrackList"));
-            if (has != changed.end()) {
-                m_mirror.forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) {
-                    p.applyHasTrackList(has->toBool());
-                });
-                if (has->toBool())
-                    m_mirror.readTracks(owner);
-            }
+            m_mirror.forEachOf(owner,
+                [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyRoot(changed); });
+            if (changed.value(QStringLiteral("HasTrackList")).toBool())
+                m_mirror.readTracks(owner);
         } else if (interface == QLatin1String(MprisBus::TrackListInterface)) {
             // Tracks is announced as invalidated, without its value.
             if (changed.contains(QStringLiteral("Tracks"))) {
@@ -262,8 +258,9 @@ void MprisMirror::refreshAll()
         readPlayer(owner);
 }
 
-// A full read: the Player properties (the position among them), whether there is a track list
-// until that is known, and the track list where there is one.
+// A full read: the Player properties (the position among them), the root properties (whether
+// there is a track list, the full-screen state) until they are known, and the track list where
+// there is one.
 void MprisMirror::readPlayer(const QString &owner)
 {
     const auto all
@@ -275,14 +272,13 @@ void MprisMirror::readPlayer(const QString &owner)
     forEachOf(owner,
         [&](PlayerState &p, PlayerState::Clock::time_point) { hasTrackList = p.hasTrackList(); });
     if (hasTrackList < 0) {
-        const auto value = m_bus.property(
-            owner, MprisBus::RootInterface, "HasTrackList", Deadline(m_options.readLimit));
-        if (!value)
+        const auto root
+            = m_bus.properties(owner, MprisBus::RootInterface, Deadline(m_options.readLimit));
+        if (!root)
             return;
-        hasTrackList = value->toBool() ? 1 : 0;
-        forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) {
-            p.applyHasTrackList(hasTrackList == 1);
-        });
+        hasTrackList = root->value(QStringLiteral("HasTrackList")).toBool() ? 1 : 0;
+        forEachOf(
+            owner, [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyRoot(*root); });
     }
     if (hasTrackList == 1)
         readTracks(owner);

@@ -1,8 +1,11 @@
-// The MPRIS bridge: the player search and Winamp's queries answered from the mirror, and
-// Winamp's commands sent to the player, one call each.
+// The MPRIS bridge: the faces' searches and Winamp's queries answered from the mirror, and the
+// faces' commands sent to the players, one call each. A window handle is a mirrored player's
+// handle and a face's number together, so one player can show two faces.
 #include "MprisWindowSystem.h"
 
 #include "WinampMessages.h"
+
+#include <QVariantList>
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +14,42 @@
 namespace {
 // Winamp's WM_USER 122 with this wParam asks for the volume instead of setting it.
 constexpr std::uintptr_t VolumeQuery = std::uintptr_t(-666);
+// The Media Player's and the TV viewer's volume step.
+constexpr double VolumeStep = 1.0 / 16;
+
+constexpr WindowHandle FaceSlots = 4;
+
+WindowHandle windowOf(WindowHandle player, std::size_t face)
+{
+    return player * FaceSlots + face;
+}
+
+WindowHandle playerOf(WindowHandle window)
+{
+    return window / FaceSlots;
+}
+
+std::size_t faceIndexOf(WindowHandle window)
+{
+    return std::size_t(window % FaceSlots);
+}
 } // namespace
 
-const char *const MprisWindowSystem::WindowClass = "Winamp v2.x";
+// What each command does: a Player method, or one of the handlers for what takes more.
+const MprisWindowSystem::ActionRow MprisWindowSystem::Actions[] = {
+    { PlayerAction::Previous, "Previous", 0, nullptr },
+    { PlayerAction::Play, "Play", 0, nullptr },
+    { PlayerAction::PlayPause, "PlayPause", 0, nullptr },
+    { PlayerAction::Pause, "Pause", 0, nullptr },
+    { PlayerAction::Stop, "Stop", 0, nullptr },
+    { PlayerAction::Next, "Next", 0, nullptr },
+    { PlayerAction::SeekForward, "Seek", 5000000, nullptr },
+    { PlayerAction::SeekBack, "Seek", -5000000, nullptr },
+    { PlayerAction::VolumeUp, nullptr, 0, &MprisWindowSystem::stepVolumeUp },
+    { PlayerAction::VolumeDown, nullptr, 0, &MprisWindowSystem::stepVolumeDown },
+    { PlayerAction::Mute, nullptr, 0, &MprisWindowSystem::toggleMute },
+    { PlayerAction::Fullscreen, nullptr, 0, &MprisWindowSystem::toggleFullscreen },
+};
 
 // Winamp's WM_USER queries, matched by lParam and, where it selects the figure, wParam.
 const MprisWindowSystem::QueryRow MprisWindowSystem::Queries[] = {
@@ -35,17 +71,24 @@ MprisWindowSystem::MprisWindowSystem(Options options)
 
 WindowHandle MprisWindowSystem::findWindow(const char *className, const char *title)
 {
-    if (className && std::strcmp(className, WindowClass) != 0)
+    std::size_t index = 0; // with no class, only Winamp's face is found, by its title
+    if (className && !faceOfClass(className, &index))
         return 0;
-    const WindowHandle window = choosePlayer();
-    if (!window || !title || std::strcmp(title, "Winamp") == 0)
+    const Face &f = face(index);
+    const WindowHandle player = choosePlayer(f);
+    if (!player)
+        return 0;
+    const WindowHandle window = windowOf(player, index);
+    if (!title || (f.title && std::strcmp(title, f.title) == 0))
         return window;
-    return windowText(window) == title ? window : 0;
+    return f.hasTextAndQueries && windowText(window) == title ? window : 0;
 }
 
 std::string MprisWindowSystem::windowText(WindowHandle window)
 {
     std::string text;
+    if (!face(faceIndexOf(window)).hasTextAndQueries)
+        return text;
     fromMirror(window, [&](PlayerState &p, PlayerState::Clock::time_point) {
         text = p.windowText();
         return 0;
@@ -56,17 +99,19 @@ std::string MprisWindowSystem::windowText(WindowHandle window)
 std::intptr_t MprisWindowSystem::sendMessage(
     WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    const QString owner = m_mirror.ownerOf(window);
-    if (owner.isEmpty())
+    const Target target = targetOf(window);
+    if (target.owner.isEmpty())
         return 0;
     const Deadline deadline(m_options.limit);
-    if (message == WM_COMMAND_MESSAGE)
-        return command(owner, wParam, deadline);
-    if (message != WM_USER_MESSAGE)
+    if (message == WM_COMMAND_MESSAGE) {
+        command(window, target, wParam, deadline);
+        return 0;
+    }
+    if (message != WM_USER_MESSAGE || !target.face->hasTextAndQueries)
         return 0;
     for (const QueryRow &row : Queries) {
         if (row.lParam == lParam && (row.anyWParam || row.wParam == wParam))
-            return (this->*row.query)(window, owner, wParam, deadline);
+            return (this->*row.query)(window, target.owner, wParam, deadline);
     }
     return 0;
 }
@@ -77,26 +122,29 @@ std::string MprisWindowSystem::absenceReason()
         return "no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS unset, or nothing answers there)";
     if (m_mirror.players().empty())
         return "no MPRIS player on the session bus";
-    const QString wanted = wantedPlayer();
-    if (!wanted.isEmpty() && !choosePlayer())
+    const Face &winamp = face(0);
+    const QString wanted = wantedPlayer(winamp);
+    if (!wanted.isEmpty() && !choosePlayer(winamp))
         return "no MPRIS player " + (QLatin1String(MprisBus::BusNamePrefix) + wanted).toStdString()
             + " on the session bus (PELOX.INI [Linux] Player=" + wanted.toStdString() + ")";
     return {};
 }
 
-QString MprisWindowSystem::wantedPlayer() const
+QString MprisWindowSystem::wantedPlayer(const Face &f) const
 {
-    return m_options.configuredPlayer ? m_options.configuredPlayer().trimmed() : QString();
+    return m_options.setting ? m_options.setting(f.settingKey).trimmed() : QString();
 }
 
-WindowHandle MprisWindowSystem::choosePlayer()
+WindowHandle MprisWindowSystem::choosePlayer(const Face &f)
 {
+    const QString wanted = wantedPlayer(f);
+    if (wanted.isEmpty() && !f.choosesWithoutSetting)
+        return 0;
     if (!m_mirror.ready())
         return 0;
     const std::vector<MprisMirror::Summary> players = m_mirror.players();
     if (players.empty())
         return 0;
-    const QString wanted = wantedPlayer();
     if (!wanted.isEmpty()) {
         const QString name = QLatin1String(MprisBus::BusNamePrefix) + wanted;
         for (const MprisMirror::Summary &p : players) {
@@ -110,32 +158,135 @@ WindowHandle MprisWindowSystem::choosePlayer()
     return playing != players.end() ? playing->handle : players.front().handle;
 }
 
+MprisWindowSystem::Target MprisWindowSystem::targetOf(WindowHandle window)
+{
+    Target target;
+    const std::size_t index = faceIndexOf(window);
+    if (index >= faceCount())
+        return target;
+    target.face = &face(index);
+    target.player = playerOf(window);
+    target.owner = m_mirror.ownerOf(target.player);
+    return target;
+}
+
 std::intptr_t MprisWindowSystem::fromMirror(WindowHandle window,
     const std::function<std::intptr_t(PlayerState &, PlayerState::Clock::time_point)> &read)
 {
     // A player that has just let a call time out is treated as hung: it shows nothing.
-    const QString owner = m_mirror.ownerOf(window);
-    if (owner.isEmpty() || m_bus.quiet(owner))
+    const Target target = targetOf(window);
+    if (target.owner.isEmpty() || m_bus.quiet(target.owner))
         return 0;
     std::intptr_t answer = 0;
-    m_mirror.withPlayer(
-        window, [&](PlayerState &p, PlayerState::Clock::time_point now) { answer = read(p, now); });
+    m_mirror.withPlayer(target.player,
+        [&](PlayerState &p, PlayerState::Clock::time_point now) { answer = read(p, now); });
     return answer;
 }
 
-std::intptr_t MprisWindowSystem::command(
-    const QString &owner, std::uintptr_t wParam, const Deadline &deadline)
+void MprisWindowSystem::command(
+    WindowHandle window, const Target &target, std::uintptr_t wParam, const Deadline &deadline)
 {
-    const WinampCommand *row = findWinampCommand(unsigned(wParam & 0xFFFF));
-    if (!row)
-        return 0;
-    QVariantList arguments;
-    if (std::strcmp(row->method, "Seek") == 0)
-        arguments.append(qlonglong(row->seekUs));
-    // What the player announces before its answer is in the mirror once the call returns.
-    if (m_bus.call(owner, MprisBus::PlayerInterface, row->method, arguments, deadline))
+    const FaceCommand *command = findFaceCommand(*target.face, wParam);
+    if (!command)
+        return;
+    for (const ActionRow &row : Actions) {
+        if (row.action != command->action)
+            continue;
+        if (row.handler) {
+            (this->*row.handler)(window, target, deadline);
+            return;
+        }
+        QVariantList arguments;
+        if (row.seekUs != 0)
+            arguments.append(qlonglong(row.seekUs));
+        // What the player announces before its answer is in the mirror once the call returns.
+        if (m_bus.call(target.owner, MprisBus::PlayerInterface, row.method, arguments, deadline))
+            m_mirror.settle(deadline);
+        return;
+    }
+}
+
+void MprisWindowSystem::setVolumeTo(const Target &target, double volume, const Deadline &deadline)
+{
+    if (m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume",
+            std::clamp(volume, 0.0, 1.0), deadline))
         m_mirror.settle(deadline);
-    return 0;
+}
+
+double MprisWindowSystem::volumeOf(const Target &target, bool *known)
+{
+    double volume = 0;
+    *known = m_mirror.withPlayer(target.player,
+        [&](PlayerState &p, PlayerState::Clock::time_point) { volume = p.volume(); });
+    return volume;
+}
+
+// The volume steps start from the player's own volume, and end a mute.
+void MprisWindowSystem::stepVolumeUp(
+    WindowHandle window, const Target &target, const Deadline &deadline)
+{
+    bool known = false;
+    const double volume = volumeOf(target, &known);
+    if (!known)
+        return;
+    forgetKeptVolume(window);
+    setVolumeTo(target, volume + VolumeStep, deadline);
+}
+
+void MprisWindowSystem::stepVolumeDown(
+    WindowHandle window, const Target &target, const Deadline &deadline)
+{
+    bool known = false;
+    const double volume = volumeOf(target, &known);
+    if (!known)
+        return;
+    forgetKeptVolume(window);
+    setVolumeTo(target, volume - VolumeStep, deadline);
+}
+
+void MprisWindowSystem::forgetKeptVolume(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(m_muteMutex);
+    m_keptVolume.erase(window);
+}
+
+// Mute sets the volume to 0 and keeps the one it had; the next mute gives it back.
+void MprisWindowSystem::toggleMute(
+    WindowHandle window, const Target &target, const Deadline &deadline)
+{
+    bool known = false;
+    const double volume = volumeOf(target, &known);
+    if (!known)
+        return;
+    double restored = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_muteMutex);
+        const auto kept = m_keptVolume.find(window);
+        if (kept != m_keptVolume.end()) {
+            restored = kept->second;
+            m_keptVolume.erase(kept);
+        } else {
+            m_keptVolume[window] = volume;
+        }
+    }
+    setVolumeTo(target, restored, deadline);
+}
+
+// Only where the player says it can; otherwise the key does nothing.
+void MprisWindowSystem::toggleFullscreen(
+    WindowHandle, const Target &target, const Deadline &deadline)
+{
+    bool can = false;
+    bool fullscreen = false;
+    m_mirror.withPlayer(target.player, [&](PlayerState &p, PlayerState::Clock::time_point) {
+        can = p.canSetFullscreen();
+        fullscreen = p.fullscreen();
+    });
+    if (!can)
+        return;
+    if (m_bus.setProperty(
+            target.owner, MprisBus::RootInterface, "Fullscreen", !fullscreen, deadline))
+        m_mirror.settle(deadline);
 }
 
 std::intptr_t MprisWindowSystem::status(
@@ -174,6 +325,7 @@ std::intptr_t MprisWindowSystem::volume(
 std::intptr_t MprisWindowSystem::setVolume(
     WindowHandle, const QString &owner, std::uintptr_t wParam, const Deadline &deadline)
 {
+    // Winamp's own volume, which its controller keeps: the value as it is, 0-255.
     const double value = double(std::min<std::uintptr_t>(wParam, 255)) / 255.0;
     if (m_bus.setProperty(owner, MprisBus::PlayerInterface, "Volume", value, deadline))
         m_mirror.settle(deadline);

@@ -1,13 +1,15 @@
-// MprisWindowSystem: the Linux window system. It presents one MPRIS media player on the session
-// bus as Winamp's main window (class "Winamp v2.x", also found by the title "Winamp"), builds
-// that window's text from the player's metadata and answers Winamp's WM_COMMAND commands and
-// WM_USER queries from MPRIS. Searches, texts and queries are answered from a mirror of the
+// MprisWindowSystem: the Linux window system. It presents MPRIS media players on the session bus
+// as program windows, one face each (Faces.h): Winamp's main window (class "Winamp v2.x", also
+// found by the title "Winamp"), with its text made from the player's metadata and Winamp's
+// WM_USER queries answered; and, where the settings name a player for them, the Media Player's
+// ("WMPlayerApp", "Media Player 2") and the TV viewer's ("K!TV XP"). Each face's WM_COMMAND
+// numbers map to MPRIS calls. Searches, texts and queries are answered from a mirror of the
 // players (MprisMirror), so they cost no D-Bus call; each command is one call, within the time
-// limit. Which player is chosen again at every search: the one the settings name, else the one
-// that is playing, else the first by bus name. Without a bus there is no window. Safe to use
-// from several threads.
+// limit. Which player is chosen again at every search. Without a bus there is no window. Safe
+// to use from several threads.
 #pragma once
 
+#include "Faces.h"
 #include "MprisBus.h"
 #include "MprisMirror.h"
 #include "WindowSystem.h"
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 class MprisWindowSystem final : public WindowSystem
@@ -23,10 +27,10 @@ class MprisWindowSystem final : public WindowSystem
 public:
     struct Options
     {
-        // The bus-name suffix of the player to present ("vlc" for org.mpris.MediaPlayer2.vlc or
-        // org.mpris.MediaPlayer2.vlc.instance42); empty lets the bridge choose. Asked at every
-        // search.
-        std::function<QString()> configuredPlayer;
+        // The value of a PELOX.INI key ("Linux/Player", "Linux/MediaPlayer", "Linux/Tv"): the
+        // bus-name suffix of the player a face presents ("vlc" for org.mpris.MediaPlayer2.vlc or
+        // org.mpris.MediaPlayer2.vlc.instance42). Asked at every search.
+        std::function<QString(const char *key)> setting;
         // Time one message may take in all, and each read the mirror makes.
         std::chrono::milliseconds limit { MessageTimeLimitMs };
         // How long a player that let a call time out is left alone.
@@ -34,8 +38,6 @@ public:
         // How often the mirror reads each player in full.
         std::chrono::milliseconds refreshPeriod { 5000 };
     };
-
-    static const char *const WindowClass; // "Winamp v2.x"
 
     explicit MprisWindowSystem(Options options);
 
@@ -46,6 +48,23 @@ public:
     std::string absenceReason() override;
 
 private:
+    struct Target
+    {
+        const Face *face = nullptr;
+        WindowHandle player = 0; // the mirror's handle
+        QString owner;
+    };
+    using Action
+        = void (MprisWindowSystem::*)(WindowHandle window, const Target &, const Deadline &);
+    struct ActionRow
+    {
+        PlayerAction action;
+        const char *method; // a Player method; nullptr: the handler below
+        std::int64_t seekUs; // Seek's offset
+        Action handler;
+    };
+    static const ActionRow Actions[];
+
     using Query = std::intptr_t (MprisWindowSystem::*)(
         WindowHandle, const QString &owner, std::uintptr_t wParam, const Deadline &);
     struct QueryRow
@@ -57,13 +76,22 @@ private:
     };
     static const QueryRow Queries[];
 
-    QString wantedPlayer() const;
-    WindowHandle choosePlayer();
+    QString wantedPlayer(const Face &face) const;
+    WindowHandle choosePlayer(const Face &face);
+    Target targetOf(WindowHandle window);
     // Runs read on the mirrored player; 0 when it is gone, not read yet, or left alone.
     std::intptr_t fromMirror(WindowHandle window,
         const std::function<std::intptr_t(PlayerState &, PlayerState::Clock::time_point)> &read);
 
-    std::intptr_t command(const QString &owner, std::uintptr_t wParam, const Deadline &deadline);
+    void command(
+        WindowHandle window, const Target &target, std::uintptr_t wParam, const Deadline &deadline);
+    void setVolumeTo(const Target &target, double volume, const Deadline &deadline);
+    double volumeOf(const Target &target, bool *known);
+    void forgetKeptVolume(WindowHandle window);
+    void stepVolumeUp(WindowHandle window, const Target &target, const Deadline &deadline);
+    void stepVolumeDown(WindowHandle window, const Target &target, const Deadline &deadline);
+    void toggleMute(WindowHandle window, const Target &target, const Deadline &deadline);
+    void toggleFullscreen(WindowHandle window, const Target &target, const Deadline &deadline);
     std::intptr_t status(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
     std::intptr_t positionMs(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
     std::intptr_t lengthS(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
@@ -75,4 +103,6 @@ private:
     Options m_options;
     MprisBus m_bus;
     MprisMirror m_mirror;
+    std::mutex m_muteMutex; // guards the member below
+    std::map<WindowHandle, double> m_keptVolume; // of the faces' windows that are muted
 };

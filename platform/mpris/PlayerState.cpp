@@ -118,6 +118,19 @@ void PlayerState::applyHasTrackList(bool hasTrackList)
     m_textValid = false;
 }
 
+void PlayerState::applyRoot(const QVariantMap &properties)
+{
+    const auto has = properties.find(QStringLiteral("HasTrackList"));
+    if (has != properties.end())
+        applyHasTrackList(has->toBool());
+    const auto fullscreen = properties.find(QStringLiteral("Fullscreen"));
+    if (fullscreen != properties.end())
+        m_fullscreen = fullscreen->toBool();
+    const auto canSet = properties.find(QStringLiteral("CanSetFullscreen"));
+    if (canSet != properties.end())
+        m_canSetFullscreen = canSet->toBool();
+}
+
 void PlayerState::applyTracks(const QStringList &tracks)
 {
     m_tracks = tracks;

@@ -33,6 +33,9 @@ public:
     // Seeked, or a Position read: the position is positionUs at now.
     void applyPosition(qint64 positionUs, Clock::time_point now);
     void applyHasTrackList(bool hasTrackList);
+    // Root interface properties (HasTrackList, Fullscreen, CanSetFullscreen), from a GetAll or a
+    // PropertiesChanged.
+    void applyRoot(const QVariantMap &properties);
     // The whole track list (a Tracks read or TrackListReplaced), one track added after another
     // (NoTrack: at the start), one removed.
     void applyTracks(const QStringList &tracks);
@@ -47,6 +50,8 @@ public:
     const QVariantMap &metadata() const { return m_metadata; }
     const QString &playbackStatus() const { return m_status; }
     double volume() const { return m_volume; }
+    bool fullscreen() const { return m_fullscreen; }
+    bool canSetFullscreen() const { return m_canSetFullscreen; }
     qint64 positionUs(Clock::time_point now) const;
     // The track's index in the track list where the player has one, else its track number - 1,
     // else a count of the track changes seen.
@@ -70,6 +75,8 @@ private:
     qint64 m_positionUs = 0; // at m_positionTime
     Clock::time_point m_positionTime {};
     int m_hasTrackList = -1;
+    bool m_fullscreen = false;
+    bool m_canSetFullscreen = false;
     QStringList m_tracks;
     QString m_lastTrack; // identity of the last track seen, for the track count
     int m_trackCount = 0;

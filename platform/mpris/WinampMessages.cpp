@@ -2,19 +2,6 @@
 #include "WinampMessages.h"
 
 namespace {
-// Winamp's play (40045) starts or resumes; its pause button (40046) toggles between paused and
-// playing, which is MPRIS PlayPause (MPRIS Pause would leave a paused player paused for good).
-// 40023 and 40165 have no MPRIS counterpart and are not listed: they do nothing.
-const WinampCommand Commands[] = {
-    { 40044, "Previous", 0 },
-    { 40045, "Play", 0 },
-    { 40046, "PlayPause", 0 },
-    { 40047, "Stop", 0 },
-    { 40048, "Next", 0 },
-    { 40060, "Seek", 5000000 },
-    { 40061, "Seek", -5000000 },
-};
-
 const WinampStatus Statuses[] = {
     { "Playing", 1, "" },
     { "Paused", 3, " [Paused]" },
@@ -28,15 +15,6 @@ const StreamFigure StreamFigures[] = {
     { 2, "xesam:audioChannels", 0, 1 },
 };
 } // namespace
-
-const WinampCommand *findWinampCommand(unsigned command)
-{
-    for (const WinampCommand &row : Commands) {
-        if (row.command == command)
-            return &row;
-    }
-    return nullptr;
-}
 
 const WinampStatus &findWinampStatus(const QString &playbackStatus)
 {

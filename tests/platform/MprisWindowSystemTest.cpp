@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -46,7 +47,9 @@ MprisWindowSystem::Options optionsFor(
     const QString &configured = {}, std::chrono::milliseconds refresh = NoRefresh)
 {
     MprisWindowSystem::Options options;
-    options.configuredPlayer = [configured] { return configured; };
+    options.setting = [configured](const char *key) {
+        return std::strcmp(key, "Linux/Player") == 0 ? configured : QString();
+    };
     options.refreshPeriod = refresh;
     return options;
 }

@@ -132,6 +132,8 @@ QVariantMap MprisService::rootProperties() const
     return {
         { QStringLiteral("CanQuit"), true },
         { QStringLiteral("CanRaise"), false },
+        { QStringLiteral("CanSetFullscreen"), true },
+        { QStringLiteral("Fullscreen"), m_fullscreen },
         { QStringLiteral("HasTrackList"), m_options.trackList },
         { QStringLiteral("Identity"), QStringLiteral("Pelox test player") },
         { QStringLiteral("SupportedUriSchemes"), QStringList { QStringLiteral("file") } },
@@ -255,14 +257,32 @@ QDBusMessage MprisService::set(const QDBusMessage &call)
     const QList<QVariant> args = call.arguments();
     if (args.size() != 3 || args[2].userType() != qMetaTypeId<QDBusVariant>())
         return call.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Set takes (ssv)"));
-    if (args[0].toString() != PlayerInterface || args[1].toString() != QLatin1String("Volume"))
-        return call.createErrorReply(QDBusError::PropertyReadOnly, args[1].toString());
-    bool ok = false;
-    const double volume = args[2].value<QDBusVariant>().variant().toDouble(&ok);
-    if (!ok)
-        return call.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Volume is a double"));
-    m_player.setVolume(volume);
-    return call.createReply();
+    const QVariant value = args[2].value<QDBusVariant>().variant();
+    if (args[0].toString() == PlayerInterface && args[1].toString() == QLatin1String("Volume")) {
+        bool ok = false;
+        const double volume = value.toDouble(&ok);
+        if (!ok)
+            return call.createErrorReply(
+                QDBusError::InvalidArgs, QStringLiteral("Volume is a double"));
+        m_player.setVolume(volume);
+        return call.createReply();
+    }
+    if (args[0].toString() == RootInterface && args[1].toString() == QLatin1String("Fullscreen")) {
+        if (value.userType() != QMetaType::Bool)
+            return call.createErrorReply(
+                QDBusError::InvalidArgs, QStringLiteral("Fullscreen is a boolean"));
+        if (value.toBool() != m_fullscreen) {
+            m_fullscreen = value.toBool();
+            QDBusMessage signal = QDBusMessage::createSignal(
+                ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"));
+            signal << RootInterface
+                   << QVariantMap { { QStringLiteral("Fullscreen"), m_fullscreen } }
+                   << QStringList();
+            send(signal);
+        }
+        return call.createReply();
+    }
+    return call.createErrorReply(QDBusError::PropertyReadOnly, args[1].toString());
 }
 
 QDBusMessage MprisService::raise(const QDBusMessage &call)
@@ -511,6 +531,8 @@ QString MprisService::introspect(const QString &) const
     <method name="Quit"/>
     <property name="CanQuit" type="b" access="read"/>
     <property name="CanRaise" type="b" access="read"/>
+    <property name="CanSetFullscreen" type="b" access="read"/>
+    <property name="Fullscreen" type="b" access="readwrite"/>
     <property name="HasTrackList" type="b" access="read"/>
     <property name="Identity" type="s" access="read"/>
     <property name="SupportedUriSchemes" type="as" access="read"/>

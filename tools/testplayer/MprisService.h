@@ -92,4 +92,5 @@ private:
     CallLog &m_log;
     QDBusConnection m_connection;
     bool m_reversed = false; // the track list in reverse order (Reverse)
+    bool m_fullscreen = false; // the root interface's Fullscreen, which it can set
 };
