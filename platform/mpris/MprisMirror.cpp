@@ -32,6 +32,9 @@ const SignalRow Signals[] = {
     { "org.mpris.MediaPlayer2.TrackList", "TrackRemoved", SLOT(trackRemoved(QDBusMessage)) },
 };
 
+// The bus daemon answers at once; this is only a bound for a machine under load.
+constexpr std::chrono::milliseconds ListLimit { 1000 };
+
 QVariant argument(const QDBusMessage &message, int index)
 {
     const QList<QVariant> args = message.arguments();
@@ -63,7 +66,7 @@ public slots:
         bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
             SLOT(nameOwnerChanged(QString, QString, QString)));
-        m_mirror.load();
+        load();
         // Precise: each player is read at most, and at least, every period.
         auto *timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
@@ -99,6 +102,13 @@ public slots:
                 m_mirror.readTracks(owner);
             }
         }
+    }
+
+    // The first listing; tried again every second until the bus answers it.
+    void load()
+    {
+        if (!m_mirror.load())
+            QTimer::singleShot(1000, this, &MirrorReceiver::load);
     }
 
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
@@ -237,10 +247,11 @@ void MprisMirror::settle(const Deadline &deadline)
         lock, std::chrono::milliseconds(deadline.remainingMs()), [&] { return mark->done; });
 }
 
-// The one listing of the bus: every MPRIS name, its owner, and a first full read of each.
-void MprisMirror::load()
+// The one listing of the bus: every MPRIS name, its owner, and a first full read of each. A bus
+// that does not answer it leaves the mirror empty (no player) until a later try succeeds.
+bool MprisMirror::load()
 {
-    const auto listed = m_bus.players(Deadline(m_options.readLimit));
+    const auto listed = m_bus.players(Deadline(ListLimit));
     if (listed) {
         for (const MprisBus::Player &p : *listed)
             addPlayer(p.busName, p.owner);
@@ -250,6 +261,7 @@ void MprisMirror::load()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stage = listed ? Stage::Ready : Stage::NoBus;
     m_stageChanged.notify_all();
+    return listed.has_value();
 }
 
 void MprisMirror::refreshAll()

@@ -50,7 +50,8 @@ public:
     MprisMirror &operator=(const MprisMirror &) = delete;
 
     // Starts the receiver on first use and waits for its first picture of the bus; false when
-    // there is no session bus (or no application object).
+    // there is no session bus (or no application object), or the bus has not yet answered the
+    // first listing.
     bool ready();
     // The players on the bus, sorted by bus name.
     std::vector<Summary> players();
@@ -69,7 +70,7 @@ private:
     enum class Stage { NotStarted, Starting, Ready, NoBus };
 
     // Receiver side, on its thread.
-    void load();
+    bool load();
     void refreshAll();
     void readPlayer(const QString &owner);
     void readTracks(const QString &owner);
