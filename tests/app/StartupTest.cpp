@@ -46,7 +46,7 @@ void expectFatalEnd(const PeloxRun &run, const QString &message)
 {
     ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(linesStartingWith(run.driverLog, "message "), QStringList { message })
         << run.driverLog.join('\n').toStdString();
     const QStringList shown = linesStartingWith(run.driverLog, "shown ");
@@ -154,7 +154,7 @@ TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
     const std::string log = run.driverLog.join('\n').toStdString();
     ASSERT_TRUE(run.finished) << log;
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
 
     const QStringList shown = linesStartingWith(run.driverLog, "shown ");
     ASSERT_EQ(shown.size(), 1) << log;
@@ -201,7 +201,7 @@ TEST_F(Startup, ClosingWhileTheWorkerIsHeldUpBySilentUnitStillEndsPromptly)
     const qint64 elapsedMs = clock.elapsed();
     ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(run.driverLog.last(), "closing");
     // Start-up's clearing alone tries 7 times; the cycle behind the close tries some 60 exchanges
     // of at least 110 ms each. Waiting that out would take well over 15 s.
@@ -231,7 +231,7 @@ TEST_F(Startup, PortComesFromTheUserConfigurationFolderUnlessTheCurrentDirectory
     const PeloxRun run = runPelox(path("home"), m_bus.address(), extra);
     const std::string log = run.driverLog.join('\n').toStdString();
     ASSERT_TRUE(run.finished) << log;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(linesStartingWith(run.driverLog, "shown maindialogImpl ").size(), 1) << log;
     EXPECT_TRUE(linesStartingWith(run.driverLog, "message ").isEmpty()) << log;
     ASSERT_FALSE(unit.frames().empty());
