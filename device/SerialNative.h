@@ -27,8 +27,12 @@ std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
 // Reads one byte, waiting at most the configured per-byte time-out. On LineLost, error holds the
 // system's code (0 for a plain hang-up).
 Transfer readByte(std::intptr_t handle, std::uint8_t &byte, int &error);
-// Offers one byte to the port, waiting at most the write time-out.
-Transfer writeByte(std::intptr_t handle, std::uint8_t byte, int &error);
+// Offers the count bytes at data to the port, waiting at most the write time-out, and sets
+// written to how many it took (Done means at least one). Win32 hands over one byte per WriteFile
+// call; POSIX gives the kernel as many as it will take in one write(), so a frame costs the
+// worker one system call rather than one per byte.
+Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t count,
+    std::uint32_t &written, int &error);
 // Asks the device, without moving a byte, whether it is still there: the checks that also catch
 // a removal that no transfer has run into yet (on POSIX the port name naming another device or
 // none; on Win32 the driver refusing to report the port's state). True when the line is gone.

@@ -1,10 +1,11 @@
 // SerialPort: the platform-independent half of the serial port. It keeps the failure count, takes
 // the port's recursive lock in every operation, and turns the byte-level native calls of
-// SerialNative.h into the operations the display unit code uses: a write that hands over one byte
-// per native call and gives up when the port stops taking bytes, a read that counts every byte
-// that did not come, and a purge that also forgets earlier failures. It also keeps the lost-line
-// state: the first transfer or check that finds the device gone records why, and from then on the
-// port does no more I/O until it is closed, so a caller is never held up by a dead line.
+// SerialNative.h into the operations the display unit code uses: a write that hands the bytes to
+// the native call until all are taken and gives up when the port stops taking them, a read that
+// counts every byte that did not come, and a purge that also forgets earlier failures. It also
+// keeps the lost-line state: the first transfer or check that finds the device gone records why,
+// and from then on the port does no more I/O until it is closed, so a caller is never held up by a
+// dead line.
 #include "SerialPort.h"
 
 #include "SerialNative.h"
@@ -101,10 +102,11 @@ std::uint32_t SerialPort::write(const void *data, std::uint8_t length)
     int fruitless = 0;
     while (sent < toSend && fruitless < MaxFruitlessWrites) {
         int error = 0;
+        std::uint32_t written = 0;
         const serial_native::Transfer result
-            = serial_native::writeByte(m_handle, bytes[sent], error);
+            = serial_native::writeSome(m_handle, bytes + sent, toSend - sent, written, error);
         if (result == serial_native::Transfer::Done) {
-            ++sent;
+            sent += written;
             fruitless = 0;
         } else if (result == serial_native::Transfer::LineLost) {
             noteLost(error);

@@ -1,8 +1,9 @@
 // SerialPort: the application's only channel to the display unit. It opens one serial port by
 // name at 57600 8N1 with no flow control and short per-byte time-outs, and offers byte-level
-// operations only: read one byte while counting failed reads, write bytes one at a time, purge,
-// close. Frames and retries live in DisplayUnit. The platform part (Win32 or POSIX termios) sits
-// behind the small serial_native interface of SerialNative.h, chosen by CMake.
+// operations only: read one byte while counting failed reads, write bytes (one per native call on
+// Windows, as many as the kernel takes in one call on POSIX), purge, close. Frames and retries
+// live in DisplayUnit. The platform part (Win32 or POSIX termios) sits behind the small
+// serial_native interface of SerialNative.h, chosen by CMake.
 //
 // A lost line (the device unplugged, the terminal hung up) is a state of the open port, not a
 // failed byte: once the backend has reported it, lineLost() answers true and the port moves no

@@ -260,8 +260,10 @@ Transfer readByte(std::intptr_t handle, std::uint8_t &byte, int &error)
     }
 }
 
-Transfer writeByte(std::intptr_t handle, std::uint8_t byte, int &error)
+Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t count,
+    std::uint32_t &written, int &error)
 {
+    written = 0;
     const PosixLine *line = lineOf(handle);
     const auto deadline
         = Clock::now() + std::chrono::milliseconds(ByteTimeoutMs + WriteTimeoutConstantMs);
@@ -269,9 +271,11 @@ Transfer writeByte(std::intptr_t handle, std::uint8_t byte, int &error)
         const Wait wait = waitFor(line->fd, POLLOUT, deadline, error);
         if (wait != Wait::Ready)
             return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
-        const ssize_t n = ::write(line->fd, &byte, 1);
-        if (n == 1)
+        const ssize_t n = ::write(line->fd, data, count);
+        if (n > 0) {
+            written = static_cast<std::uint32_t>(n);
             return Transfer::Done;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n < 0 && meansDeviceGone(errno)) {
