@@ -1,6 +1,7 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix thread model, so std::thread and
-# std::mutex work), linked statically so that every program runs without extra DLLs. ctest runs
-# the Windows programs through Wine.
+# std::mutex work). Programs link against the compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1,
+# libwinpthread-1), the same ones Qt's DLLs use, so that a process holds one C++ runtime; the
+# build copies them beside the programs. ctest runs the Windows programs through Wine.
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -15,9 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# libgcc, libstdc++ and winpthread linked in: a test program is one self-contained .exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(PELOX_WINE NAMES wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PELOX_WINE})

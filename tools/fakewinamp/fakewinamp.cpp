@@ -8,7 +8,8 @@
 //   window CLASS TEXT      open a shown top-level window of class CLASS with text TEXT
 //   answer W L VALUE       answer WM_USER with wParam W and lParam L by VALUE (others answer 0)
 //   hang W L               when WM_USER (W, L) arrives, stop handling messages until the end
-//   log FILE               append one line per message received to FILE
+//   log FILE               append one line per message received to FILE, ending with the class
+//                          of the window that received it
 //   exit-after MS          end the process after MS milliseconds whatever happens (default 60000)
 //   script FILE            read further directives from FILE
 // Numbers are decimal or 0x-hexadecimal, optionally negative. In a script a word may be quoted
@@ -187,10 +188,13 @@ void logMessage(
 {
     if (!logFile)
         return;
-    std::fprintf(logFile, "%llu hwnd=0x%llx msg=0x%04x wParam=%llu lParam=%lld %s=%lld\n",
-        ++messageCount, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
-        message, static_cast<unsigned long long>(wParam), static_cast<long long>(lParam), outcome,
-        answer);
+    char className[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    std::fprintf(logFile,
+        "%llu hwnd=0x%llx msg=0x%04x wParam=%llu lParam=%lld %s=%lld class=%s\n", ++messageCount,
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)), message,
+        static_cast<unsigned long long>(wParam), static_cast<long long>(lParam), outcome, answer,
+        className);
     std::fflush(logFile);
 }
 

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# End-to-end test of pelox.exe under Wine, run from the Windows zip unpacked into an empty folder
+# (so a DLL or plugin missing from the zip fails it). The Linux display unit emulator serves the
+# link that Wine maps to COM1 and presses the remote's keys; fakewinamp opens the player windows
+# ("Winamp v2.x" with a scripted title and figures, "WMPlayerApp", "K!TV XP") and logs every
+# message they receive. Checked:
+#   - without a Winamp window, and with Winamp but COM1 missing, pelox shows its message (the test
+#     driver plugin answers it) and ends with status 0;
+#   - the first cycle: clear, 'Y', level 255, the player screen with the title from the window
+#     text, the time line and the stream figures;
+#   - next track -> WM_COMMAND 40048 to Winamp; the TV mode key -> the picture's eight blocks,
+#     then channel up -> WM_COMMAND 0x1010A to "K!TV XP"; the Media Player mode key -> the
+#     picture, then play -> WM_COMMAND 0x18028 to "WMPlayerApp";
+#   - closing the window (taskkill without /F: WM_CLOSE) ends pelox with status 0.
+# The test driver (tests/app/driver) is found through QT_PLUGIN_PATH, which the stage sets in the
+# Wine prefix's environment (Wine does not pass QT_* variables on).
+#   pelox-e2e.sh EMULATOR LINK WORKDIR ZIP FAKEWINAMP WINE
+set -euo pipefail
+emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 wine=$6
+export WINEDEBUG=-all
+
+fail() {
+    echo "pelox-e2e: FAILED: $*" >&2
+    failed=1
+}
+failed=0
+
+rm -rf "$work"
+mkdir -p "$work/unpacked" "$work/run" "$(dirname "$link")"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
+[ -n "$app" ] || { echo "pelox-e2e: no pelox.exe in $zip" >&2; exit 1; }
+# Pelox runs in its own scratch folder, on COM1 (no PELOX.INI anywhere).
+cd "$work/run"
+
+pids=()
+stop_all() {
+    local pid
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
+}
+trap stop_all EXIT
+
+# Runs pelox.exe with the test driver answering its message box; sets run_status.
+run_fatal() {
+    local name=$1
+    run_status=0
+    PELOX_TEST_DRIVER_LOG=$work/$name.driver timeout 120 \
+        "$wine" "$app/pelox.exe" -platform windows -plugin peloxtestdriver \
+        >"$work/$name.out" 2>&1 || run_status=$?
+}
+
+expect_message() {
+    local name=$1 text=$2
+    if [ "$run_status" -ne 0 ]; then
+        fail "$name: pelox ended with status $run_status, not 0"
+    fi
+    if ! grep -qxF "message title=Pelox text=$text" "$work/$name.driver" 2>/dev/null; then
+        fail "$name: no message '$text'; the driver saw:"
+        cat "$work/$name.driver" >&2 2>/dev/null || true
+    fi
+    if grep -q '^shown maindialogImpl' "$work/$name.driver" 2>/dev/null; then
+        fail "$name: the main window opened"
+    fi
+}
+
+start_fakewinamp() {
+    "$wine" "$fakewinamp" exit-after 120000 log "$work/fakewinamp.log" \
+        window "Winamp v2.x" "7. Les Rita Mitsouko - Marcia Baila - Winamp" \
+        window WMPlayerApp "Windows Media Player" window "K!TV XP" "K!TV XP" \
+        answer 0 104 1 answer 0 105 83000 answer 1 105 245 answer 0 125 6 \
+        answer 0 126 44 answer 1 126 192 answer 2 126 2 >"$work/fakewinamp.out" 2>&1 &
+    pids+=($!)
+    local _
+    for _ in $(seq 200); do
+        grep -q 'class=K!TV XP' "$work/fakewinamp.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "pelox-e2e: fakewinamp did not open its windows" >&2
+    exit 1
+}
+
+# 1. No Winamp window (COM1 is never reached).
+rm -f "$link"
+run_fatal no-winamp
+expect_message no-winamp 'Winamp Introuvable\nrelancez Winamp puis Pelox\n\n\nFERMETURE DE L'"'"'APPLICATION'
+
+# 2. Winamp is there, COM1 is not (the link does not exist).
+: >"$work/fakewinamp.log"
+start_fakewinamp
+run_fatal no-port
+expect_message no-port 'Problème d'"'"'ouverture du port COM\nPort COM déjà ouvert\nou inexistant !\nModifier le port COM dans\ndans le fichier PELOX.INI'
+
+# 3. The whole system. The first poll gets the next-track key whenever pelox starts; the later
+# keys come at fixed times, by when pelox has long been polling (checked below).
+keys_from=12000
+"$emulator" --headless --link "$link" --exit-after 100000 --log --ascii "$work/lcd.txt" \
+    --commands "at 0 hold 0x02730C00 1; at $keys_from hold 0x02100000 1;
+        at $((keys_from + 3000)) hold 0x02120000 1; at $((keys_from + 6000)) hold 0x03900000 1;
+        at $((keys_from + 9000)) hold 0x03930C00 1" >"$work/emulator.out" 2>&1 &
+emulator_pid=$!
+pids+=("$emulator_pid")
+for _ in $(seq 100); do
+    [ -L "$link" ] && [ -e "$link" ] && break
+    sleep 0.05
+done
+[ -e "$link" ] || { echo "pelox-e2e: the emulator made no link at $link" >&2; exit 1; }
+
+"$wine" "$app/pelox.exe" -platform windows >"$work/pelox.out" 2>&1 &
+pelox_pid=$!
+# Wait for the last command (play, to the Media Player window), at most a minute.
+for _ in $(seq 600); do
+    grep -q 'msg=0x0111 wParam=98344 .*class=WMPlayerApp$' "$work/fakewinamp.log" && break
+    kill -0 "$pelox_pid" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1 # the picture of the last mode and its last frames
+"$wine" taskkill /IM pelox.exe >"$work/taskkill.out" 2>&1 || true
+pelox_status=0
+timeout 30 tail --pid="$pelox_pid" -f /dev/null || fail "pelox did not end once its window was closed"
+wait "$pelox_pid" || pelox_status=$?
+[ "$pelox_status" -eq 0 ] || fail "pelox ended with status $pelox_status after its window was closed"
+kill -TERM "$emulator_pid"
+wait "$emulator_pid" || true
+stop_all
+
+# The frames, one line each: time, opcode and bytes; text frames decoded as T FONT ROW COL "TEXT".
+awk 'function byte(hex) { return (index("0123456789ABCDEF", substr(hex, 1, 1)) - 1) * 16 \
+                               + index("0123456789ABCDEF", substr(hex, 2, 1)) - 1 }
+    /^#[0-9]/ {
+        line = $2 " " substr($4, 2, 1)
+        n = 0
+        for (i = 5; i <= NF && $i != "->"; i++) bytes[n++] = $i
+        if (line ~ / T$/) {
+            text = ""
+            for (i = 6; i < n - 1; i++) text = text sprintf("%c", byte(bytes[i]))
+            line = line " " byte(bytes[3]) " " byte(bytes[4]) " " byte(bytes[5]) " \"" text "\""
+        } else {
+            for (i = 3; i < n - 1; i++) line = line " " bytes[i]
+        }
+        print line
+    }' "$work/emulator.out" >"$work/frames.txt"
+grep -c . "$work/frames.txt" >/dev/null || fail "the emulator logged no frame"
+
+# The first cycle, up to the first key poll after the first stream line.
+first=$(awk '{ print } / T 0 3 0 / { exit }' "$work/frames.txt")
+expect_frame() {
+    local what=$1 pattern=$2
+    grep -qE "$pattern" <<<"$first" || fail "first cycle: no $what (pattern: $pattern)"
+}
+expect_frame "clear" '^[0-9.]+ C$'
+expect_frame "display refresh" '^[0-9.]+ Y$'
+expect_frame "level 255" '^[0-9.]+ F FF$'
+expect_frame "title from the window text" \
+    '^[0-9.]+ T 0 0 0 "Les Rita Mitsouko - Marcia Baila {8}"$'
+expect_frame "time line" '^[0-9.]+ T 0 2 0 " 1:23/ 4:05"$'
+expect_frame "stream figures" '^[0-9.]+ T 0 3 0 "192KBPS 44KHz ST"$'
+
+# pelox was polling before the timed keys came.
+first_poll=$(awk '$2 == "i" { print int($1); exit }' "$work/frames.txt")
+if [ -z "$first_poll" ] || [ "$first_poll" -ge "$keys_from" ]; then
+    fail "pelox's first key poll came at ${first_poll:-never} ms, after the keys began ($keys_from ms)"
+fi
+
+# The commands, in order, each to its window.
+commands=$(awk '/msg=0x0111 / { sub(/.*wParam=/, ""); sub(/ lParam.*class=/, " "); print }' \
+    "$work/fakewinamp.log")
+expected_commands=$'40048 Winamp v2.x\n65802 K!TV XP\n98344 WMPlayerApp'
+if [ "$(grep -E '^(40048|65802|98344) ' <<<"$commands")" != "$expected_commands" ]; then
+    fail "the commands that reached the windows were not next, channel up, play; fakewinamp saw:"
+    echo "$commands" >&2
+fi
+
+# Eight picture blocks after each of the two mode keys: the TV's picture, then Media Player's.
+pictures=$(awk '$2 == "P" { n++ } $2 != "P" && n { print n; n = 0 } END { if (n) print n }' \
+    "$work/frames.txt" | grep -cx 8 || true)
+[ "$pictures" -ge 2 ] || fail "expected two pictures of eight blocks, found $pictures"
+
+if [ "$failed" -ne 0 ]; then
+    echo "pelox-e2e: logs in $work (frames.txt, fakewinamp.log, *.driver, *.out)" >&2
+    exit 1
+fi
+echo "pelox-e2e: passed (frames: $(grep -c . "$work/frames.txt"), first key poll at $first_poll ms)"
