@@ -93,6 +93,9 @@ REGEDIT4
 [HKEY_CURRENT_USER\\Software\\Wine\\Drivers]
 "Graphics"="null"
 
+[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
 [HKEY_CURRENT_USER\\Environment]
 "QT_QPA_FONTDIR"="$(windows_path "$fonts")"
 "QT_PLUGIN_PATH"="$(windows_path "$plugins")"
@@ -117,7 +120,8 @@ fi
 say "Wine prefix $fresh, ready after $(($(date +%s) - started)) s"
 
 # One C++ runtime per process: pelox.exe and the Qt DLLs all import libstdc++-6.dll (none holds a
-# copy of its own), and every DLL that a file of the zip imports is in the zip or in Windows.
+# copy of its own), and every DLL that a file of the zip imports is in the zip or in Windows
+# (the prefix's system32).
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 unpacked=$wine_dir/zip-check
 rm -rf "$unpacked" && mkdir -p "$unpacked"
@@ -133,7 +137,8 @@ while IFS= read -r file; do
             { say "FAILED: $name does not import libstdc++-6.dll" >&2; imports_ok=0; } ;;
     esac
     while IFS= read -r dll; do
-        [ -n "$dll" ] || continue
+        # API sets (api-ms-win-*) name no file: the loader maps them onto system DLLs.
+        case ${dll,,} in '' | api-ms-win-* | ext-ms-win-*) continue ;; esac
         if ! find "$(dirname "$file")" "$(dirname "$(dirname "$file")")" -maxdepth 1 \
             -iname "$dll" | grep -q . && ! find "$system32" -maxdepth 1 -iname "$dll" | grep -q .; then
             say "FAILED: $name imports $dll, which is neither in the zip nor in Windows" >&2

@@ -11,12 +11,12 @@
 #   - next track -> WM_COMMAND 40048 to Winamp; the TV mode key -> the picture's eight blocks,
 #     then channel up -> WM_COMMAND 0x1010A to "K!TV XP"; the Media Player mode key -> the
 #     picture, then play -> WM_COMMAND 0x18028 to "WMPlayerApp";
-#   - closing the window (taskkill without /F: WM_CLOSE) ends pelox with status 0.
+#   - closing the window (WM_CLOSE, as its close button does) ends pelox with status 0.
 # The test driver (tests/app/driver) is found through QT_PLUGIN_PATH, which the stage sets in the
 # Wine prefix's environment (Wine does not pass QT_* variables on).
-#   pelox-e2e.sh EMULATOR LINK WORKDIR ZIP FAKEWINAMP WINE
+#   pelox-e2e.sh EMULATOR LINK WORKDIR ZIP FAKEWINAMP CLOSEWINDOW WINE
 set -euo pipefail
-emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 wine=$6
+emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 closewindow=$6 wine=$7
 export WINEDEBUG=-all
 
 fail() {
@@ -56,11 +56,13 @@ expect_message() {
     if [ "$run_status" -ne 0 ]; then
         fail "$name: pelox ended with status $run_status, not 0"
     fi
-    if ! grep -qxF "message title=Pelox text=$text" "$work/$name.driver" 2>/dev/null; then
+    # The driver writes text lines the Windows way (CR LF).
+    tr -d '\r' <"$work/$name.driver" >"$work/$name.log" 2>/dev/null || true
+    if ! grep -qxF "message title=Pelox text=$text" "$work/$name.log"; then
         fail "$name: no message '$text'; the driver saw:"
-        cat "$work/$name.driver" >&2 2>/dev/null || true
+        cat "$work/$name.log" >&2
     fi
-    if grep -q '^shown maindialogImpl' "$work/$name.driver" 2>/dev/null; then
+    if grep -q '^shown maindialogImpl' "$work/$name.log"; then
         fail "$name: the main window opened"
     fi
 }
@@ -111,16 +113,21 @@ done
 pelox_pid=$!
 # Wait for the last command (play, to the Media Player window), at most a minute.
 for _ in $(seq 600); do
-    grep -q 'msg=0x0111 wParam=98344 .*class=WMPlayerApp$' "$work/fakewinamp.log" && break
+    tr -d '\r' <"$work/fakewinamp.log" | grep -q 'msg=0x0111 wParam=98344 .*class=WMPlayerApp$' && break
     kill -0 "$pelox_pid" 2>/dev/null || break
     sleep 0.1
 done
 sleep 1 # the picture of the last mode and its last frames
-"$wine" taskkill /IM pelox.exe >"$work/taskkill.out" 2>&1 || true
+"$wine" "$closewindow" "Qt - Winamp T" || fail "closewindow found no window of pelox's"
 pelox_status=0
-timeout 30 tail --pid="$pelox_pid" -f /dev/null || fail "pelox did not end once its window was closed"
-wait "$pelox_pid" || pelox_status=$?
-[ "$pelox_status" -eq 0 ] || fail "pelox ended with status $pelox_status after its window was closed"
+if timeout 30 tail --pid="$pelox_pid" -f /dev/null; then
+    wait "$pelox_pid" || pelox_status=$?
+    [ "$pelox_status" -eq 0 ] || fail "pelox ended with status $pelox_status after its window was closed"
+else
+    fail "pelox did not end once its window was closed"
+    kill -KILL "$pelox_pid" 2>/dev/null || true
+fi
+grep -q 'Unhandled' "$work/pelox.out" && fail "pelox crashed: $(grep -m1 Unhandled "$work/pelox.out")"
 kill -TERM "$emulator_pid"
 wait "$emulator_pid" || true
 stop_all
@@ -164,8 +171,8 @@ if [ -z "$first_poll" ] || [ "$first_poll" -ge "$keys_from" ]; then
 fi
 
 # The commands, in order, each to its window.
-commands=$(awk '/msg=0x0111 / { sub(/.*wParam=/, ""); sub(/ lParam.*class=/, " "); print }' \
-    "$work/fakewinamp.log")
+commands=$(tr -d '\r' <"$work/fakewinamp.log" |
+    awk '/msg=0x0111 / { sub(/.*wParam=/, ""); sub(/ lParam.*class=/, " "); print }')
 expected_commands=$'40048 Winamp v2.x\n65802 K!TV XP\n98344 WMPlayerApp'
 if [ "$(grep -E '^(40048|65802|98344) ' <<<"$commands")" != "$expected_commands" ]; then
     fail "the commands that reached the windows were not next, channel up, play; fakewinamp saw:"

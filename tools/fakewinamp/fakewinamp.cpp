@@ -190,11 +190,10 @@ void logMessage(
         return;
     char className[256] = "";
     GetClassNameA(window, className, sizeof className);
-    std::fprintf(logFile,
-        "%llu hwnd=0x%llx msg=0x%04x wParam=%llu lParam=%lld %s=%lld class=%s\n", ++messageCount,
-        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)), message,
-        static_cast<unsigned long long>(wParam), static_cast<long long>(lParam), outcome, answer,
-        className);
+    std::fprintf(logFile, "%llu hwnd=0x%llx msg=0x%04x wParam=%llu lParam=%lld %s=%lld class=%s\n",
+        ++messageCount, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+        message, static_cast<unsigned long long>(wParam), static_cast<long long>(lParam), outcome,
+        answer, className);
     std::fflush(logFile);
 }
 
