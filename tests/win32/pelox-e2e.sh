@@ -186,9 +186,16 @@ if [ "$(grep -E '^(40048|65802|98344) ' <<<"$commands")" != "$expected_commands"
 fi
 
 # Eight picture blocks after each of the two mode keys: the TV's picture, then Media Player's.
-pictures=$(awk '$2 == "P" { n++ } $2 != "P" && n { print n; n = 0 } END { if (n) print n }' \
-    "$work/frames.txt" | grep -cx 8 || true)
-[ "$pictures" -ge 2 ] || fail "expected two pictures of eight blocks, found $pictures"
+# Each picture as one line of its blocks' bytes; the two must differ.
+awk '$2 == "P" { $1 = ""; picture = picture $0; n++ }
+     $2 != "P" && n { if (n == 8) print picture; picture = ""; n = 0 }' \
+    "$work/frames.txt" >"$work/pictures.txt"
+pictures=$(grep -c . "$work/pictures.txt" || true)
+if [ "$pictures" -ne 2 ]; then
+    fail "expected two pictures of eight blocks (TV, Media Player), found $pictures"
+elif [ "$(sort -u "$work/pictures.txt" | grep -c .)" -ne 2 ]; then
+    fail "the TV and Media Player pictures are the same"
+fi
 
 if [ "$failed" -ne 0 ]; then
     echo "pelox-e2e: logs in $work (frames.txt, fakewinamp.log, *.driver, *.out)" >&2
