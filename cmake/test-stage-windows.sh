@@ -44,6 +44,10 @@ export WINEPREFIX=$wine_dir/prefix WINEARCH=win64
 export WINEDEBUG=-all                # no debug channels; also quiets Debian's wine32 hint
 export WINEDLLOVERRIDES="mscoree,mshtml=" # never offer to install Mono or Gecko
 unset DISPLAY WAYLAND_DISPLAY
+# The run-time DLLs are copied into bin/ (cmake/Win64Deploy.cmake); a test program built into a
+# folder of its own finds them through WINEPATH. The end-to-end test clears it: pelox.exe must
+# find everything in the unpacked zip.
+export WINEPATH="Z:${cross//\//\\}\\bin"
 server_log=$wine_dir/wineserver.log
 : >"$server_log"
 cleanup() { wineserver -k >/dev/null 2>&1 || true; }

@@ -18,6 +18,7 @@
 set -euo pipefail
 emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 closewindow=$6 wine=$7
 export WINEDEBUG=-all
+unset WINEPATH # only the unpacked zip's own DLLs
 
 fail() {
     echo "pelox-e2e: FAILED: $*" >&2
