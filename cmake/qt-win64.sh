@@ -116,6 +116,6 @@ cmake --build "$home/build" -j "$jobs" >>"$log" 2>&1 ||
     { tail -30 "$log" >&2; fail "building Qt failed (see $log)"; }
 cmake --install "$home/build" >>"$log" 2>&1 || fail "installing Qt failed (see $log)"
 touch "$prefix/.complete"
-rm -rf "$home/build"
+rm -rf "$home/build" "$home/src" "$home/apt" # the installed prefix is all that is reused
 say "Qt built in $(($(date +%s) - started)) s, $(du -sh "$prefix" | cut -f1) installed"
 echo "$prefix"
