@@ -6,6 +6,7 @@
 
 #include "DisplayUnit.h"
 #include "FatalMessages.h"
+#include "KeySettings.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
 #include "RemoteThread.h"
@@ -68,6 +69,7 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->attachPort(*m_port);
+    m_worker->setKeyAliases(configuredKeyAliases());
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
     // them.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);

@@ -1,6 +1,6 @@
-// RemoteThread::pollKey: reads one key from the display unit, performs its row of the key table
-// for the current mode, and after a non-repeating key waits until the remote has fallen silent, so
-// that one press acts once.
+// RemoteThread::pollKey: reads one key from the display unit, finds the row it acts as (a code of
+// the key table, or one PELOX.INI gives to a row), performs that row for the current mode, and
+// after a non-repeating key waits until the remote has fallen silent, so that one press acts once.
 #include "RemoteThread.h"
 
 #include "KeyMap.h"
@@ -14,6 +14,11 @@ constexpr int SilentPollsNeeded = 11;
 constexpr unsigned long SilentPollPauseMs = 10;
 } // namespace
 
+void RemoteThread::setKeyAliases(const std::vector<KeyAlias> &aliases)
+{
+    m_keys = KeyLookup(aliases);
+}
+
 std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
 {
     requestedMode = NoMode;
@@ -24,7 +29,7 @@ std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
     MediaPlayerControl mediaPlayer(*m_windowSystem);
     TvViewerControl tv(*m_windowSystem);
 
-    const KeyRow *row = findKeyRow(key);
+    const KeyRow *row = m_keys.find(key);
     if (row) {
         const KeyCell &cell = keyCellFor(*row, currentMode);
         performKey(cell.action, row->requestedMode, requestedMode, mediaPlayer, tv);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "DisplayUnit.h"
+#include "KeyLookup.h"
 #include "Mode.h"
 #include "WinampControl.h"
 
@@ -54,6 +55,9 @@ public:
     void attachPort(SerialPort &port);
     // The source of local time for the screens; nullptr restores the system clock. Not owned.
     void setClock(LocalClock *clock);
+    // More codes for rows of the key table (PELOX.INI's [Keys]); without them only the table's own
+    // codes act.
+    void setKeyAliases(const std::vector<KeyAlias> &aliases);
 
     // Asks the loop to end after the cycle in progress; returns at once. Safe from any thread.
     virtual void stop();
@@ -122,6 +126,7 @@ private:
     std::int32_t m_shownMinute = 0;
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
+    KeyLookup m_keys;
     LocalClock *m_clock;
     // Held by run() from its start to its end. QThread::wait() already orders the loop's work
     // before what follows it, but inside Qt, where race detectors cannot see it; taking this lock
