@@ -14,7 +14,8 @@ std::vector<KeySettingLine> iniSectionLines(const QString &path, const QString &
     bool inSection = false;
     for (int number = 1; !in.atEnd(); ++number) {
         const QString text = in.readLine().trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+        if (text.isEmpty() || text.startsWith(QLatin1Char(';'))
+            || text.startsWith(QLatin1Char('#')))
             continue;
         if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
             inSection = text.mid(1, text.size() - 2).trimmed() == section;

@@ -90,8 +90,8 @@ KeyAliases parseKeyAliases(const std::vector<KeySettingLine> &lines)
             continue;
         }
         if (entry.value.trimmed().isEmpty()) {
-            problem(entry.line, QStringLiteral("no code given for %1; line ignored")
-                                    .arg(hexCode(*rowCode)));
+            problem(entry.line,
+                QStringLiteral("no code given for %1; line ignored").arg(hexCode(*rowCode)));
             continue;
         }
         for (const QStringView text : QStringView(entry.value).split(QLatin1Char(','))) {

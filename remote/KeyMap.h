@@ -66,10 +66,12 @@ constexpr int LabelRow = 3;
 constexpr int LabelColumn = 30;
 
 KeyModeGroup keyModeGroup(Mode mode);
-// The row of code, or nullptr: a code without a row has no action and counts as repeating.
+// The table's own row of code, or nullptr: a code without a row has no action and counts as
+// repeating. The key poll searches a KeyLookup, which adds the codes PELOX.INI gives to rows.
 const KeyRow *findKeyRow(std::uint32_t code);
 const KeyCell &keyCellFor(const KeyRow &row, Mode currentMode);
-// Keys of the 0x888888xx group are confirmed to the unit with 'Y' before the wait for silence.
+// The rows of the 0x888888xx group (the unit's own keys) are confirmed to the unit with 'Y' before
+// the wait for silence.
 constexpr bool confirmedWithY(std::uint32_t code)
 {
     return (code & 0x88888800u) == 0x88888800u;

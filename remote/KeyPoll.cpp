@@ -39,7 +39,9 @@ std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
     if (key == DisplayUnit::NoKey || !row || row->repeating)
         return key;
 
-    if (confirmedWithY(key))
+    // The 'Y' belongs to the row, so a code given to a panel key's row is confirmed as that key is,
+    // and a code given to a remote key's row never is, whatever its bits.
+    if (confirmedWithY(row->code))
         m_display->commandY(LcdAttempts);
     waitForSilence();
     return key;

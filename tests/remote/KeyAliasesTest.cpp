@@ -19,21 +19,12 @@ TEST(KeyAliases, CodesAreHexadecimalWithOrWithout0xInAnyCase)
         std::optional<std::uint32_t> code;
     };
     const Case cases[] = {
-        { "0x02730C00", 0x02730C00u },
-        { "02730c00", 0x02730C00u },
-        { "0X800f0420", 0x800F0420u },
-        { "  1f ", 0x1Fu },
-        { "0", 0u },
-        { "FFFFFFFF", 0xFFFFFFFFu },
-        { "", std::nullopt },
-        { "0x", std::nullopt },
-        { "zz", std::nullopt },
+        { "0x02730C00", 0x02730C00u }, { "02730c00", 0x02730C00u }, { "0X800f0420", 0x800F0420u },
+        { "  1f ", 0x1Fu }, { "0", 0u }, { "FFFFFFFF", 0xFFFFFFFFu }, { "", std::nullopt },
+        { "0x", std::nullopt }, { "zz", std::nullopt },
         { "0x123456789", std::nullopt }, // more than 32 bits
-        { "12 34", std::nullopt },
-        { "-1", std::nullopt },
-        { "+1f", std::nullopt },
-        { "0x0x1", std::nullopt },
-        { "1F h", std::nullopt },
+        { "12 34", std::nullopt }, { "-1", std::nullopt }, { "+1f", std::nullopt },
+        { "0x0x1", std::nullopt }, { "1F h", std::nullopt },
         { "\xd9\xa3", std::nullopt }, // an Arabic-Indic digit three: a digit, but not hexadecimal
     };
     for (const Case &c : cases)

@@ -1,9 +1,12 @@
 // The key map at work: the real RemoteThread reads keys from the emulator's key source and sends
 // their commands to fake program windows; the frame log shows labels, 'Y', level frames and the
 // wait for silence.
+#include "KeyAliases.h"
 #include "LoopRig.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -40,10 +43,11 @@ int emptyPollsAfter(const std::vector<EmulatedUnit::FrameRecord> &frames, std::s
 
 struct Started
 {
-    Started()
+    explicit Started(const std::vector<KeyAlias> &aliases = {})
     {
         winamp = rig.openWinamp();
         rig.attach();
+        rig.thread->setKeyAliases(aliases);
         rig.start();
     }
     LoopRig rig;
@@ -251,6 +255,116 @@ TEST(RemoteKeys, ShowHideKeysAskTheGuiThreadOncePerPress)
     const auto frames = rig.frames();
     EXPECT_EQ(emptyPollsAfter(frames, first), 11);
     EXPECT_EQ(LoopRig::describe(frames[panel + 1]), "Y");
+}
+
+// --- codes of another remote, given to rows by PELOX.INI's [Keys] -----------------------------
+
+const std::vector<KeyAlias> otherRemote = {
+    { 0x800F0401, 0x02018000 }, // volume up: repeating
+    { 0x800F0402, 0x03000000 }, // the analog clock
+    { 0x800F0403, 0x02120000 }, // channel up, labelled in the TV mode
+    { 0x800F0404, 0x02100000 }, // the TV mode
+    { 0x800F0405, 0x02730C00 }, // next track
+    { 0x800F0406, 0x88888804 }, // the unit's own show/hide key, confirmed with 'Y'
+    { 0x888888F0, 0x02730C00 }, // next track again, from a code with the unit's bit pattern
+    { 0x027C0000, 0x02730C00 }, // the table's previous-track code, taken over by next
+};
+
+bool statusEndsWith(LoopRig &rig, std::uint32_t code)
+{
+    char ir[16];
+    std::snprintf(ir, sizeof ir, "ir=%08X", code);
+    return rig.waitUntil([&] { return rig.log.lastStatus().endsWith(ir); });
+}
+
+TEST(RemoteKeyAliases, AMappedCodeActsAsItsRowAndTheStatusLineShowsTheCodeItself)
+{
+    Started s(otherRemote);
+    LoopRig &rig = s.rig;
+    ASSERT_TRUE(rig.waitForPolls(1));
+    rig.windows.clearMessages();
+    const std::size_t next = rig.pressOnce(0x800F0405);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_TRUE(statusEndsWith(rig, 0x800F0405));
+    const std::size_t takenOver = rig.pressOnce(0x027C0000);
+    ASSERT_NE(takenOver, std::string::npos);
+    const std::size_t unitPattern = rig.pressOnce(0x888888F0);
+    ASSERT_NE(unitPattern, std::string::npos);
+    const std::size_t showHide = rig.pressOnce(0x800F0406);
+    ASSERT_NE(showHide, std::string::npos);
+    rig.stopAndWait();
+
+    // Non-repeating like their rows: the wait for silence follows; 'Y' only for the panel key's.
+    const auto frames = rig.frames();
+    EXPECT_EQ(emptyPollsAfter(frames, next), 11);
+    EXPECT_EQ(emptyPollsAfter(frames, takenOver), 11);
+    EXPECT_EQ(emptyPollsAfter(frames, unitPattern), 11);
+    EXPECT_EQ(LoopRig::describe(frames[showHide + 1]), "Y");
+    EXPECT_EQ(emptyPollsAfter(frames, showHide + 1), 11);
+    EXPECT_EQ(rig.log.toggles(), 1);
+    const FakeWindowSystem::Message next40048 { s.winamp, WM_COMMAND_MESSAGE, 40048, 0 };
+    EXPECT_EQ(commandsTo(rig.windows, s.winamp),
+        (std::vector<FakeWindowSystem::Message> { next40048, next40048, next40048 }));
+    EXPECT_EQ(countOf(rig.described(), "Y"), 2u); // the first cycle's and the panel key's
+}
+
+TEST(RemoteKeyAliases, AMappedRepeatingCodeStepsEveryCycleWithoutWaiting)
+{
+    Started s(otherRemote);
+    LoopRig &rig = s.rig;
+    ASSERT_TRUE(rig.waitForPolls(1));
+    rig.windows.clearMessages();
+    const std::size_t from = rig.frames().size();
+    rig.unit.pressKey(0x800F0401);
+    const auto volumes = [&] { return volumesSentTo(rig.windows, s.winamp); };
+    ASSERT_TRUE(rig.waitUntil([&] { return volumes().size() >= 3; }));
+    rig.unit.releaseKey();
+    rig.stopAndWait();
+
+    const auto sent = volumes();
+    EXPECT_EQ(std::vector<std::uintptr_t>(sent.begin(), sent.begin() + 3),
+        (std::vector<std::uintptr_t> { 143, 159, 175 }));
+    const auto d = rig.described(from);
+    for (std::size_t i = 1; i < d.size(); ++i)
+        ASSERT_FALSE(d[i] == "i" && d[i - 1] == "i") << "a wait for silence at frame " << i;
+}
+
+TEST(RemoteKeyAliases, MappedModeKeysChangeTheModeAndALabelledKeyShowsItsLabel)
+{
+    Started s(otherRemote);
+    LoopRig &rig = s.rig;
+    const WindowHandle tv = rig.windows.addWindow("K!TV XP", "TV");
+    ASSERT_NE(rig.pressOnce(0x800F0402), std::string::npos);
+    EXPECT_TRUE(rig.waitForFrame("c15,106,15")); // the analog clock's face
+    ASSERT_NE(rig.pressOnce(0x800F0404), std::string::npos);
+    const std::size_t channel = rig.pressOnce(0x800F0403);
+    ASSERT_NE(channel, std::string::npos);
+    rig.stopAndWait();
+
+    EXPECT_EQ(LoopRig::describe(rig.frames()[channel + 1]), "T1,3,30|CH+  ");
+    EXPECT_EQ(commandsTo(rig.windows, tv),
+        (std::vector<FakeWindowSystem::Message> { { tv, WM_COMMAND_MESSAGE, 0x1010A, 0 } }));
+}
+
+TEST(RemoteKeyAliases, AnUnmappedUnknownCodeStillDoesNothing)
+{
+    Started s(otherRemote);
+    LoopRig &rig = s.rig;
+    ASSERT_TRUE(rig.waitForPolls(1));
+    rig.windows.clearMessages();
+    // An unknown code of the other remote, and one of the unit's bit pattern that no row has.
+    for (std::uint32_t code : { 0x800F0499u, 0x888888FFu }) {
+        const std::size_t key = rig.pressOnce(code);
+        ASSERT_NE(key, std::string::npos);
+        const auto d = rig.described(key);
+        ASSERT_GE(d.size(), 2u);
+        EXPECT_EQ(d[1], "T0,2,0| 1:05") << std::hex << code; // no 'Y', no wait
+        EXPECT_TRUE(statusEndsWith(rig, code)) << std::hex << code;
+    }
+    rig.stopAndWait();
+    EXPECT_TRUE(commandsTo(rig.windows, s.winamp).empty());
+    EXPECT_EQ(countOf(rig.described(), "Y"), 1u);
+    EXPECT_EQ(rig.log.toggles(), 0);
 }
 
 } // namespace
