@@ -24,12 +24,14 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// Writes PELOX.INI with [Serial] Port=port into dir; returns whether it was written.
-inline bool writePeloxIni(const QTemporaryDir &dir, const QString &port)
+// Writes PELOX.INI with [Serial] Port=port into dir, then the lines of more (other sections);
+// returns whether it was written.
+inline bool writePeloxIni(
+    const QTemporaryDir &dir, const QString &port, const QByteArray &more = {})
 {
     QFile ini(dir.filePath(QStringLiteral("PELOX.INI")));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    ini.write("[Serial]\nPort=" + port.toUtf8() + "\n");
+    ini.write("[Serial]\nPort=" + port.toUtf8() + "\n" + more);
     return true;
 }

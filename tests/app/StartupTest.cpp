@@ -245,4 +245,44 @@ TEST_F(Startup, PortComesFromTheUserConfigurationFolderUnlessTheCurrentDirectory
     expectFatalEnd(local, NoPortText);
 }
 
+// Entries of [Keys] that cannot be used are reported on standard error, one line each, naming the
+// file, the line and the reason; the start goes on as without them.
+TEST_F(Startup, BadKeysEntriesAreReportedAndTheStartGoesOn)
+{
+    ASSERT_TRUE(startWinamp());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    // [Serial] takes lines 1 and 2, [Keys] line 3.
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path()),
+        "[Keys]\n"
+        "0x02730C00=0x800F0420, 0x800F8420\n"
+        "0x12345678=0x800F0001\n"
+        "0x027C0000=0x800F0005, zz\n"
+        "0x02720000=0xFFFFFFFF\n"
+        "0x02730200=0x800F0420\n"
+        "0x02018000=0x02018000\n"));
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra);
+    ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(linesStartingWith(run.driverLog, "status ").size(), 1)
+        << run.driverLog.join('\n').toStdString();
+    EXPECT_TRUE(linesStartingWith(run.driverLog, "message ").isEmpty());
+
+    const QString ini = QDir::toNativeSeparators(path("PELOX.INI"));
+    const QStringList expected = {
+        ini + ":5: [Keys] \"0x12345678\" is not a code of the key table; line ignored",
+        ini + ":6: [Keys] \"zz\" is not a 32-bit hexadecimal code; ignored",
+        ini + ":7: [Keys] 0xFFFFFFFF means no key and cannot be given to a row; ignored",
+        ini + ":8: [Keys] 0x800F0420 is already given to 0x02730C00 on line 4; ignored",
+        ini + ":9: [Keys] 0x02018000 is mapped to itself; ignored",
+    };
+    EXPECT_EQ(linesStartingWith(run.standardError.split('\n'), ini), expected)
+        << run.standardError.toStdString();
+}
+
 } // namespace

@@ -357,4 +357,20 @@ TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheAppli
     EXPECT_EQ(lastClosed.count(), 0);
 }
 
+// PELOX.INI's [Keys] reaches the worker before its first poll: another remote's code acts as the
+// row it is given to, while a bad line next to it is left out.
+TEST_F(WindowActions, CodesGivenInTheKeysSectionActAsTheirRows)
+{
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link.path()),
+        "[Keys]\n0x12345678=0x800F0499\n0x02730C00 = 0x800F0420, 0x800F8420\n"));
+    createWindow();
+    m_unit.holdKey(0x800F8420, 1);
+    ASSERT_TRUE(waitUntil([&] { return !commandsTo(m_winamp).empty(); }, CycleTimeoutMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_window->lblTime->text().endsWith(QLatin1String("ir=800F8420")); },
+            CycleTimeoutMs));
+    EXPECT_EQ(commandsTo(m_winamp),
+        (std::vector<FakeWindowSystem::Message> { { m_winamp, WM_COMMAND_MESSAGE, 40048, 0 } }));
+}
+
 } // namespace
