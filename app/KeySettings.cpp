@@ -1,10 +1,25 @@
-// KeySettings: reads [Keys], parses it, and reports what was left out.
+// KeySettings: reads [Keys], parses it, reports what was left out, and reads it again after the
+// file has changed.
 #include "KeySettings.h"
 
 #include "IniSectionLines.h"
 #include "PeloxIni.h"
+#include "RemoteThread.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+bool sameLines(const std::vector<KeySettingLine> &a, const std::vector<KeySettingLine> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const KeySettingLine &x, const KeySettingLine &y) {
+            return x.line == y.line && x.key == y.key && x.value == y.value;
+        });
+}
+} // namespace
 
 QString keySettingMessage(const QString &path, const KeySettingProblem &problem)
 {
@@ -14,18 +29,49 @@ QString keySettingMessage(const QString &path, const KeySettingProblem &problem)
         .arg(problem.reason);
 }
 
-std::vector<KeyAlias> keyAliasesFromFile(const QString &path, std::FILE *errors)
+KeySettings::KeySettings(const QString &path, std::FILE *errors, Apply apply, QObject *parent)
+    : QObject(parent)
+    , m_path(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath())
+    , m_errors(errors)
+    , m_apply(std::move(apply))
 {
-    if (path.isEmpty())
-        return {};
-    const KeyAliases parsed = parseKeyAliases(iniSectionLines(path, QStringLiteral("Keys")));
-    for (const KeySettingProblem &problem : parsed.problems)
-        std::fprintf(errors, "%s\n", keySettingMessage(path, problem).toLocal8Bit().constData());
-    std::fflush(errors);
-    return parsed.aliases;
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { load(false); });
+    if (!m_path.isEmpty()) {
+        // An editor that saves by writing a new file and renaming it over the old one ends the
+        // file's watch; the folder's watch sees the new file arrive.
+        m_watcher.addPath(QFileInfo(m_path).absolutePath());
+        const auto changed = [this] { m_settle.start(); };
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    load(true);
 }
 
-std::vector<KeyAlias> configuredKeyAliases()
+void KeySettings::load(bool first)
 {
-    return keyAliasesFromFile(peloxIniPath(), stderr);
+    if (m_path.isEmpty()) {
+        m_apply({});
+        return;
+    }
+    if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
+        m_watcher.addPath(m_path);
+    std::vector<KeySettingLine> lines = iniSectionLines(m_path, QStringLiteral("Keys"));
+    if (!first && sameLines(lines, m_lines))
+        return;
+    m_lines = std::move(lines);
+    const KeyAliases parsed = parseKeyAliases(m_lines);
+    for (const KeySettingProblem &problem : parsed.problems)
+        std::fprintf(
+            m_errors, "%s\n", keySettingMessage(m_path, problem).toLocal8Bit().constData());
+    std::fflush(m_errors);
+    m_apply(parsed.aliases);
+}
+
+void watchKeySettings(RemoteThread &worker, QObject *parent)
+{
+    new KeySettings(
+        peloxIniPath(), stderr,
+        [&worker](const std::vector<KeyAlias> &aliases) { worker.setKeyAliases(aliases); }, parent);
 }

@@ -69,7 +69,7 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->attachPort(*m_port);
-    m_worker->setKeyAliases(configuredKeyAliases());
+    watchKeySettings(*m_worker, this);
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
     // them.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);

@@ -8,6 +8,9 @@
 #include "MediaPlayerControl.h"
 #include "TvViewerControl.h"
 
+#include <mutex>
+#include <utility>
+
 namespace {
 constexpr int SilenceReadAttempts = 15;
 constexpr int SilentPollsNeeded = 11;
@@ -16,7 +19,12 @@ constexpr unsigned long SilentPollPauseMs = 10;
 
 void RemoteThread::setKeyAliases(const std::vector<KeyAlias> &aliases)
 {
-    m_keys = KeyLookup(aliases);
+    KeyLookup keys(aliases);
+    {
+        std::lock_guard<std::mutex> hold(m_keysLock);
+        std::swap(m_keys, keys);
+    }
+    // The lookup replaced is freed here, outside the lock.
 }
 
 std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
@@ -29,7 +37,13 @@ std::uint32_t RemoteThread::pollKey(Mode &requestedMode, Mode currentMode)
     MediaPlayerControl mediaPlayer(*m_windowSystem);
     TvViewerControl tv(*m_windowSystem);
 
-    const KeyRow *row = m_keys.find(key);
+    // Rows belong to the key table, not to the lookup, so a row found stays valid when
+    // setKeyAliases replaces the lookup during the poll.
+    const KeyRow *row = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_keysLock);
+        row = m_keys.find(key);
+    }
     if (row) {
         const KeyCell &cell = keyCellFor(*row, currentMode);
         performKey(cell.action, row->requestedMode, requestedMode, mediaPlayer, tv);

@@ -55,12 +55,12 @@ public:
     void attachPort(SerialPort &port);
     // The source of local time for the screens; nullptr restores the system clock. Not owned.
     void setClock(LocalClock *clock);
-    // More codes for rows of the key table (PELOX.INI's [Keys]); without them only the table's own
-    // codes act.
-    void setKeyAliases(const std::vector<KeyAlias> &aliases);
 
     // Asks the loop to end after the cycle in progress; returns at once. Safe from any thread.
     virtual void stop();
+    // More codes for rows of the key table (PELOX.INI's [Keys]), replacing those given before;
+    // without any, only the table's own codes act. Safe from any thread: the next poll uses them.
+    void setKeyAliases(const std::vector<KeyAlias> &aliases);
 
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *statusLabel() const { return m_statusLabel; }
@@ -126,6 +126,8 @@ private:
     std::int32_t m_shownMinute = 0;
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
+    // The lookup of key codes, replaced whole by setKeyAliases, searched under its lock.
+    std::mutex m_keysLock;
     KeyLookup m_keys;
     LocalClock *m_clock;
     // Held by run() from its start to its end. QThread::wait() already orders the loop's work

@@ -358,19 +358,41 @@ TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheAppli
 }
 
 // PELOX.INI's [Keys] reaches the worker before its first poll: another remote's code acts as the
-// row it is given to, while a bad line next to it is left out.
+// row it is given to, while a bad line next to it is left out. Once the file is changed, the
+// running worker takes the new section.
 TEST_F(WindowActions, CodesGivenInTheKeysSectionActAsTheirRows)
 {
-    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link.path()),
-        "[Keys]\n0x12345678=0x800F0499\n0x02730C00 = 0x800F0420, 0x800F8420\n"));
+    const QString port = QString::fromStdString(m_link.path());
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, port, "[Keys]\n0x12345678=0x800F0499\n0x02730C00 = 0x800F0420, 0x800F8420\n"));
     createWindow();
     m_unit.holdKey(0x800F8420, 1);
-    ASSERT_TRUE(waitUntil([&] { return !commandsTo(m_winamp).empty(); }, CycleTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return commandsTo(m_winamp).size() == 1; }, CycleTimeoutMs));
     ASSERT_TRUE(
         waitUntil([&] { return m_window->lblTime->text().endsWith(QLatin1String("ir=800F8420")); },
             CycleTimeoutMs));
-    EXPECT_EQ(commandsTo(m_winamp),
-        (std::vector<FakeWindowSystem::Message> { { m_winamp, WM_COMMAND_MESSAGE, 40048, 0 } }));
+
+    // The same code given to the previous-track key instead. The file is read once its writes
+    // have settled: until then the code still gives the next track, so it is pressed again and
+    // again until it gives the previous one.
+    ASSERT_TRUE(writePeloxIni(m_dir, port, "[Keys]\n0x027C0000=0x800F8420\n"));
+    const FakeWindowSystem::Message next { m_winamp, WM_COMMAND_MESSAGE, 40048, 0 };
+    const FakeWindowSystem::Message back { m_winamp, WM_COMMAND_MESSAGE, 40044, 0 };
+    std::uint64_t pressedAt = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (commandsTo(m_winamp).back() == back)
+                return true;
+            if (m_unit.keyPollCount() > pressedAt + 1) {
+                m_unit.holdKey(0x800F8420, 1);
+                pressedAt = m_unit.keyPollCount();
+            }
+            return false;
+        },
+        4 * CycleTimeoutMs));
+    const auto commands = commandsTo(m_winamp);
+    for (std::size_t i = 0; i + 1 < commands.size(); ++i)
+        EXPECT_EQ(commands[i], next) << i;
 }
 
 } // namespace
