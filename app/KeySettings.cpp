@@ -40,11 +40,14 @@ KeySettings::KeySettings(const QString &path, std::FILE *errors, Apply apply, QO
     connect(&m_settle, &QTimer::timeout, this, [this] { load(false); });
     if (!m_path.isEmpty()) {
         // An editor that saves by writing a new file and renaming it over the old one ends the
-        // file's watch; the folder's watch sees the new file arrive.
+        // file's watch; the folder's watch sees the new file arrive. While the file itself is
+        // watched, the rest of the folder's traffic is none of this watch's business.
         m_watcher.addPath(QFileInfo(m_path).absolutePath());
-        const auto changed = [this] { m_settle.start(); };
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+            if (!m_watcher.files().contains(m_path))
+                m_settle.start();
+        });
     }
     load(true);
 }
