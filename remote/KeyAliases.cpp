@@ -5,7 +5,7 @@
 #include "DisplayUnit.h"
 #include "KeyMap.h"
 
-#include <QStringList>
+#include <QList>
 
 #include <map>
 
