@@ -2,7 +2,6 @@
 // file has changed.
 #include "KeySettings.h"
 
-#include "IniSectionLines.h"
 #include "PeloxIni.h"
 #include "RemoteThread.h"
 
@@ -29,9 +28,9 @@ QString keySettingMessage(const QString &path, const KeySettingProblem &problem)
         .arg(problem.reason);
 }
 
-KeySettings::KeySettings(const QString &path, std::FILE *errors, Apply apply, QObject *parent)
+KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
     : QObject(parent)
-    , m_path(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath())
+    , m_path(peloxIniPath())
     , m_errors(errors)
     , m_apply(std::move(apply))
 {
@@ -60,14 +59,18 @@ void KeySettings::load(bool first)
     }
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
         m_watcher.addPath(m_path);
-    std::vector<KeySettingLine> lines = iniSectionLines(m_path, QStringLiteral("Keys"));
+    std::vector<KeySettingLine> lines;
+    for (const PeloxIniEntry &entry : peloxIniGroup(QStringLiteral("Keys")))
+        lines.push_back({ entry.line, entry.key, entry.value });
     if (!first && sameLines(lines, m_lines))
         return;
     m_lines = std::move(lines);
     const KeyAliases parsed = parseKeyAliases(m_lines);
+    // The lines came from the file in use now, which is another one once the first is gone.
+    const QString source = peloxIniPath();
     for (const KeySettingProblem &problem : parsed.problems)
         std::fprintf(
-            m_errors, "%s\n", keySettingMessage(m_path, problem).toLocal8Bit().constData());
+            m_errors, "%s\n", keySettingMessage(source, problem).toLocal8Bit().constData());
     std::fflush(m_errors);
     m_apply(parsed.aliases);
 }
@@ -75,6 +78,6 @@ void KeySettings::load(bool first)
 void watchKeySettings(RemoteThread &worker, QObject *parent)
 {
     new KeySettings(
-        peloxIniPath(), stderr,
-        [&worker](const std::vector<KeyAlias> &aliases) { worker.setKeyAliases(aliases); }, parent);
+        stderr, [&worker](const std::vector<KeyAlias> &aliases) { worker.setKeyAliases(aliases); },
+        parent);
 }

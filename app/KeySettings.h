@@ -1,8 +1,8 @@
-// KeySettings: the [Keys] section of PELOX.INI, read at start-up and again whenever the file
-// changes, its aliases handed each time to whoever applies them (the worker). Each entry left out
-// is reported on the error stream, one line each, naming the file, the line and the reason; a bad
-// entry never stops the start. A change elsewhere in the file leaves the aliases and the messages
-// alone.
+// KeySettings: the [Keys] section of PELOX.INI, read at start-up and again whenever the file in
+// use changes, its aliases handed each time to whoever applies them (the worker). Each entry left
+// out is reported on the error stream, one line each, naming the file, the line and the reason; a
+// bad entry never stops the start. A change elsewhere in the file leaves the aliases and the
+// messages alone.
 #pragma once
 
 #include "KeyAliases.h"
@@ -26,10 +26,10 @@ class KeySettings : public QObject
 public:
     using Apply = std::function<void(const std::vector<KeyAlias> &)>;
 
-    // Reads the section of the file at path (nothing when path is empty or the file is missing)
-    // and calls apply before returning; then watches the file and its folder, so that a file saved
-    // in place or replaced by a new one is read again once the writes have settled.
-    KeySettings(const QString &path, std::FILE *errors, Apply apply, QObject *parent = nullptr);
+    // Reads the section of the PELOX.INI in use (nothing without one) and calls apply before
+    // returning; then watches that file and its folder, so that a file saved in place or replaced
+    // by a new one is read again once the writes have settled.
+    KeySettings(std::FILE *errors, Apply apply, QObject *parent = nullptr);
 
     // Milliseconds without a further change before a changed file is read.
     static constexpr int SettleMs = 200;

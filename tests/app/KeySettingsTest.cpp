@@ -18,14 +18,26 @@ constexpr int ChangeTimeoutMs = 5000;
 class KeySettingsFile : public ::testing::Test
 {
 protected:
+    // The scratch folder is the current directory, and the user's configuration folder is an
+    // empty one, so the scratch PELOX.INI is the file in use, or there is none.
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_dir.isValid() && m_config.isValid());
         ASSERT_NE(m_errors, nullptr);
+        m_previousDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        m_previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     }
-    void TearDown() override { std::fclose(m_errors); }
+    void TearDown() override
+    {
+        m_settings.reset();
+        QDir::setCurrent(m_previousDir);
+        qputenv("XDG_CONFIG_HOME", m_previousConfig);
+        std::fclose(m_errors);
+    }
 
-    QString path() const { return m_dir.filePath(QStringLiteral("PELOX.INI")); }
+    QString path() const { return QDir::current().absoluteFilePath(QStringLiteral("PELOX.INI")); }
     bool write(const QByteArray &text)
     {
         QFile file(path());
@@ -40,7 +52,7 @@ protected:
     }
     void start()
     {
-        m_settings = std::make_unique<KeySettings>(path(), m_errors,
+        m_settings = std::make_unique<KeySettings>(m_errors,
             [this](const std::vector<KeyAlias> &aliases) { m_applied.push_back(aliases); });
     }
     // The lines written to the error stream so far.
@@ -61,6 +73,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+    QString m_previousDir;
+    QByteArray m_previousConfig;
     std::FILE *m_errors = std::tmpfile();
     std::vector<std::vector<KeyAlias>> m_applied;
     std::unique_ptr<KeySettings> m_settings;
@@ -89,9 +104,10 @@ TEST_F(KeySettingsFile, ReadAtStartAndAgainWhenTheSectionChanges)
     EXPECT_EQ(m_applied[2], (std::vector<KeyAlias> { { 0x800F0422, 0x027C0000 } }));
 
     // Saved in place again: the watch of the new file works too.
-    ASSERT_TRUE(write("[Keys]\n0x027C0000=0x800F0423\n"));
+    ASSERT_TRUE(write("[Keys]\n0x027C0000=0x800F0423, 0x800F0424\n"));
     ASSERT_TRUE(waitUntil([&] { return m_applied.size() == 4; }, ChangeTimeoutMs));
-    EXPECT_EQ(m_applied[3], (std::vector<KeyAlias> { { 0x800F0423, 0x027C0000 } }));
+    EXPECT_EQ(m_applied[3],
+        (std::vector<KeyAlias> { { 0x800F0423, 0x027C0000 }, { 0x800F0424, 0x027C0000 } }));
     EXPECT_EQ(errorLines().size(), 2);
 }
 
