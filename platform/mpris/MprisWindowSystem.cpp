@@ -222,26 +222,27 @@ double MprisWindowSystem::volumeOf(const Target &target, bool *known)
 }
 
 // The volume steps start from the player's own volume, and end a mute.
-void MprisWindowSystem::stepVolumeUp(
-    WindowHandle window, const Target &target, const Deadline &deadline)
+void MprisWindowSystem::stepVolume(
+    WindowHandle window, const Target &target, double step, const Deadline &deadline)
 {
     bool known = false;
     const double volume = volumeOf(target, &known);
     if (!known)
         return;
     forgetKeptVolume(window);
-    setVolumeTo(target, volume + VolumeStep, deadline);
+    setVolumeTo(target, volume + step, deadline);
+}
+
+void MprisWindowSystem::stepVolumeUp(
+    WindowHandle window, const Target &target, const Deadline &deadline)
+{
+    stepVolume(window, target, VolumeStep, deadline);
 }
 
 void MprisWindowSystem::stepVolumeDown(
     WindowHandle window, const Target &target, const Deadline &deadline)
 {
-    bool known = false;
-    const double volume = volumeOf(target, &known);
-    if (!known)
-        return;
-    forgetKeptVolume(window);
-    setVolumeTo(target, volume - VolumeStep, deadline);
+    stepVolume(window, target, -VolumeStep, deadline);
 }
 
 void MprisWindowSystem::forgetKeptVolume(WindowHandle window)

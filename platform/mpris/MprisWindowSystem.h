@@ -88,6 +88,8 @@ private:
     void setVolumeTo(const Target &target, double volume, const Deadline &deadline);
     double volumeOf(const Target &target, bool *known);
     void forgetKeptVolume(WindowHandle window);
+    void stepVolume(
+        WindowHandle window, const Target &target, double step, const Deadline &deadline);
     void stepVolumeUp(WindowHandle window, const Target &target, const Deadline &deadline);
     void stepVolumeDown(WindowHandle window, const Target &target, const Deadline &deadline);
     void toggleMute(WindowHandle window, const Target &target, const Deadline &deadline);
