@@ -205,9 +205,17 @@ void RemoteThread::paintMode(LoopState &state)
         pictureMode(mediaPlayerPicture, state.mediaPlayer.isFound());
         break;
     case ModeWinamp:
+        // The error text covers the title row, and the title is written only on a track change:
+        // a Winamp that comes back, even on the track shown before, gets its screen in full.
+        if (m_winamp.isFound() && m_titleCovered) {
+            m_shownTrack = -1;
+            m_titleCovered = false;
+        }
         playerScreen();
-        if (!m_winamp.isFound())
+        if (!m_winamp.isFound()) {
             m_display->putText(WinampMissing, 1, 0, 0, LcdAttempts);
+            m_titleCovered = true;
+        }
         break;
     case ModeAnalogClock:
         analogClockScreen();

@@ -118,6 +118,8 @@ private:
     std::atomic<bool> m_stopRequested { false };
     int m_period = 0;
     std::int32_t m_shownTrack = -1;
+    // "Winamp Erreur  " stands over the title row since Winamp went missing.
+    bool m_titleCovered = false;
     SerialPort *m_port = nullptr;
     std::unique_ptr<DisplayUnit> m_display;
     WindowSystem *m_windowSystem;

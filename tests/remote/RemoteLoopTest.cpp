@@ -128,6 +128,42 @@ TEST(RemoteLoop, WinampAbsentShowsTheErrorEveryCycleUntilItComesBack)
     EXPECT_EQ(rig.log.titles().last().toStdString(), "Artist - Title");
 }
 
+// The error text covers the title row. A Winamp that goes away and comes back on the playlist
+// position the absent window also yields (track 1) must still get its title written again.
+TEST(RemoteLoop, WinampBackOnTheSameTrackGetsItsTitleWrittenOverTheError)
+{
+    WinampTrack first;
+    first.windowText = "1. Artist - Title - Winamp";
+    first.playlistIndex = 0;
+    LoopRig rig;
+    WindowHandle winamp = rig.openWinamp(first);
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForFrame(Title));
+    ASSERT_TRUE(rig.waitForPolls(2));
+
+    rig.windows.removeWindow(winamp);
+    const std::size_t gone = rig.frames().size();
+    const std::string error = "T1,0,0|Winamp Erreur  ";
+    ASSERT_TRUE(rig.waitForFrame(error, gone));
+    ASSERT_TRUE(rig.waitForPolls(2)); // a few cycles with the error standing
+
+    const std::size_t back = rig.frames().size();
+    winamp = rig.openWinamp(first);
+    ASSERT_TRUE(rig.waitForFrame(Title, back)) << "the title never came back";
+    ASSERT_TRUE(rig.waitForPolls(2));
+    rig.stopAndWait();
+
+    // Once found again: the whole screen in its long forms, and no more error text after it.
+    const auto described = rig.described();
+    const std::size_t title = findFrom(described, Title, back);
+    EXPECT_EQ(slice(described, title, 6),
+        (std::vector<std::string> { Title, "T0,2,0| 1:05/ 3:12", "y86,2,70", "T2,2,92|10:08",
+            "b127,3,99", "T0,3,0|128KBPS 44KHz ST" }));
+    EXPECT_EQ(countOf(slice(described, title, described.size()), error), 0u);
+    EXPECT_EQ(rig.thread->shownTrack(), 1);
+}
+
 TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
 {
     LoopRig rig;
