@@ -1,5 +1,8 @@
-// Unicode to printable Latin-1 for window texts: a table for the signs and letters that have no
-// decomposition, then the compatibility decomposition with its accents dropped, else "?".
+// Unicode to printable Latin-1 for window texts. The text is composed first (NFC), so a letter
+// written with combining accents ("e" + U+0301) becomes the one Latin-1 letter it names; then
+// each character goes through a table for the signs and letters that have no decomposition, then
+// its compatibility decomposition with the accents dropped, else "?". A combining mark that is
+// still left over (no composed form exists) is an accent on the letter before it: dropped.
 #include "Latin1Text.h"
 
 #include <QList>
@@ -61,6 +64,13 @@ bool isControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
+bool isMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
 // The letters left when accents are dropped from the compatibility decomposition, when they
 // are all printable Latin-1; empty otherwise.
 std::string decomposed(char32_t c)
@@ -68,9 +78,7 @@ std::string decomposed(char32_t c)
     const QString d = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
     std::string out;
     for (char32_t part : d.toUcs4()) {
-        if (QChar::category(part) == QChar::Mark_NonSpacing
-            || QChar::category(part) == QChar::Mark_SpacingCombining
-            || QChar::category(part) == QChar::Mark_Enclosing)
+        if (isMark(part))
             continue;
         if (part > 0xFF || isControl(part))
             return {};
@@ -85,6 +93,8 @@ std::string latin1For(char32_t c)
         return " ";
     if (c <= 0xFF)
         return std::string(1, char(c));
+    if (isMark(c))
+        return {};
     for (const Transliteration &row : Transliterations) {
         if (row.from == c)
             return row.to;
@@ -97,7 +107,7 @@ std::string latin1For(char32_t c)
 std::string toLatin1Text(const QString &text, std::size_t maxBytes)
 {
     std::string out;
-    for (char32_t c : text.toUcs4()) {
+    for (char32_t c : text.normalized(QString::NormalizationForm_C).toUcs4()) {
         const std::string piece = latin1For(c);
         if (out.size() + piece.size() > maxBytes)
             break;

@@ -25,6 +25,15 @@ TEST(Latin1Text, ConvertsToPrintableLatin1)
         { "ﬁne ①", "fine 1" },
         { "Ω Δ 日本 🎵", "? ? ?? ?" },
         { "tab\there\nnew\x7f", "tab here new " },
+        // Combining accents: composed with their letter, else dropped.
+        { "Cafe\u0301 Noe\u0308l", "Caf\xE9 No\xEBl" },
+        { "A\u030A C\u0327a",
+            "\xC5 \xC7"
+            "a" },
+        { "L\u0301odz\u0301", "Lodz" },
+        { "x\u0301 q\u0323\u0301", "x q" },
+        { "e\u0323\u0302", "e" },
+        { "\u0301start", "start" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(toLatin1Text(QString::fromUtf8(c.utf8), 1023), c.latin1) << c.utf8;
