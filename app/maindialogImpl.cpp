@@ -5,6 +5,7 @@
 #include "maindialogImpl.h"
 
 #include "DisplayUnit.h"
+#include "ElidedTitle.h"
 #include "FatalMessages.h"
 #include "KeySettings.h"
 #include "PeloxIni.h"
@@ -52,6 +53,9 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
         std::fflush(stderr);
         fatalWinampMissing();
     }
+
+    // A long title is elided rather than widening the window.
+    m_title = new ElidedTitle(lblTitre);
 
     // The slider already stands at this value: no change notification, Winamp is left alone.
     Slider2->setValue(StartVolume);
@@ -124,7 +128,7 @@ void maindialogImpl::volume_changed(int value)
 
 void maindialogImpl::showTitle(const QString &title)
 {
-    lblTitre->setText(title);
+    m_title->setText(title);
 }
 
 void maindialogImpl::showStatus(const QString &status)

@@ -6,6 +6,7 @@
 
 #include "maindialogBase.h"
 
+class ElidedTitle;
 class RemoteThread;
 class SerialPort;
 class WinampControl;
@@ -41,6 +42,7 @@ private:
     void showLineRestored();
 
     WinampControl *m_winamp = nullptr;
+    ElidedTitle *m_title = nullptr;
     RemoteThread *m_worker = nullptr;
     SerialPort *m_port = nullptr;
 };

@@ -341,6 +341,41 @@ TEST_F(WindowActions, TextViewSaysSoWhileTheUnitIsUnplugged)
         << notice().toStdString();
 }
 
+TEST_F(WindowActions, ALongTitleIsElidedAndLeavesTheWindowsWidthAlone)
+{
+    createWindow();
+    m_window->show();
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    QCoreApplication::processEvents();
+    const int width = m_window->width();
+    const int minimumWidth = m_window->minimumSizeHint().width();
+    QLabel *label = m_window->lblTitre;
+    EXPECT_EQ(label->text(), "Artiste - Titre");
+
+    // The longest window text there is: 1,023 bytes, of which the title keeps 1,011.
+    const std::string longTitle = "Long " + std::string(1006, 'x');
+    m_windows.setTitle(m_winamp, "1. " + longTitle + " - Winamp");
+    ASSERT_TRUE(waitForStatusUpdates(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->width(), width);
+    EXPECT_EQ(m_window->minimumSizeHint().width(), minimumWidth);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith("Long x")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip().toStdString(), longTitle);
+
+    // A wider window shows more of it; a short title again shows whole.
+    m_window->resize(width * 2, m_window->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(label->text().size(), shown.size());
+    m_windows.setTitle(m_winamp, "2. Autre - Piste - Winamp");
+    ASSERT_TRUE(waitForStatusUpdates(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), "Autre - Piste");
+    EXPECT_EQ(label->toolTip(), "Autre - Piste");
+}
+
 TEST_F(WindowActions, TheRemotesShowHideKeyTogglesTheWindowWithoutEndingTheApplication)
 {
     createWindow();
