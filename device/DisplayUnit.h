@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 class SerialPort;
 
@@ -58,12 +57,14 @@ public:
             ok = attempt();
             ++made;
             if (!ok)
-                std::this_thread::sleep_for(RetryPause);
+                pauseAfterFailedAttempt();
         } while (!ok && made < attempts);
         return ok;
     }
 
     static constexpr std::chrono::milliseconds RetryPause { 3 };
+    // Sleeps RetryPause (RetryPause.cpp).
+    static void pauseAfterFailedAttempt();
 
 private:
     // Builds a fixed-argument frame (0x01, length, opcode, args) and runs it under withRetries.
