@@ -8,6 +8,7 @@
 #include "WindowSystem.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 // One window, of any class and title, whose text is the input.
@@ -27,9 +28,10 @@ public:
     }
 };
 
-const char16_t Replaced[] = u"\u00E9\u00E8\u00EB\u00EA\u00C8\u00C9\u00CA\u00CB\u00C0\u00C1\u00C2"
-                            u"\u00C3\u00C4\u00C5\u00E0\u00E4\u00E2\u00F9\u00FB\u00FC\u00EF\u00EE"
-                            u"\u00EC\u00DB\u00DC\u00F6\u00E7\u00C7\u00F1";
+constexpr std::u16string_view Replaced
+    = u"\u00E9\u00E8\u00EB\u00EA\u00C8\u00C9\u00CA\u00CB\u00C0\u00C1\u00C2"
+      u"\u00C3\u00C4\u00C5\u00E0\u00E4\u00E2\u00F9\u00FB\u00FC\u00EF\u00EE"
+      u"\u00EC\u00DB\u00DC\u00F6\u00E7\u00C7\u00F1";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzzCheck(c.unicode() <= 0xFF, "the title is Latin-1");
         fuzzCheck(c.unicode() != 0, "the title has no NUL");
         for (const char16_t r : Replaced)
-            fuzzCheck(r == 0 || c.unicode() != r, "no replaced letter is left");
+            fuzzCheck(c.unicode() != r, "no replaced letter is left");
     }
     QString again = QStringLiteral("left over");
     winamp.displayTitle(again);
