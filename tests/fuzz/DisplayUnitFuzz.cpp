@@ -117,21 +117,22 @@ std::uint32_t bigEndian(const std::uint8_t *bytes)
 void checkRequest(const Request &request, const std::string &text, int attempts, bool refused,
     bool ok, std::int64_t value)
 {
-    const auto &exchanges = fuzz_port::exchanges();
+    const std::size_t count = fuzz_port::exchangeCount();
     if (text.size() > std::size_t(DisplayUnit::MaxTextLength)) {
-        fuzzCheck(!ok && exchanges.empty(), "a text too long is refused unsent");
+        fuzzCheck(!ok && count == 0, "a text too long is refused unsent");
         return;
     }
-    fuzzCheck(!exchanges.empty(), "a request makes at least one exchange");
-    fuzzCheck(exchanges.size() <= std::size_t(attempts * request.exchangesPerAttempt),
+    fuzzCheck(count > 0, "a request makes at least one exchange");
+    fuzzCheck(count <= std::size_t(attempts * request.exchangesPerAttempt),
         "no more exchanges than attempts");
-    for (const auto &exchange : exchanges) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const fuzz_port::Exchange &exchange = fuzz_port::exchange(i);
         fuzzCheck(exchange.read.size() <= std::size_t(3 + request.replyBytes),
             "no more bytes read than an acknowledgement and its reply");
         if (!refused)
             checkFrame(exchange.written, request.opcode);
     }
-    const fuzz_port::Exchange &last = exchanges.back();
+    const fuzz_port::Exchange &last = fuzz_port::exchange(count - 1);
     if (ok && request.exchangesPerAttempt == 1) {
         fuzzCheck(last.read.size() == std::size_t(3 + request.replyBytes),
             "a success read the whole acknowledgement and reply");

@@ -27,8 +27,10 @@ bool take(std::uint8_t &byte);
 // For the request about to run: reads fail after replyBytes more bytes (negative: only at the
 // end of the input), and every written byte is refused when refuseWrites is set.
 void setLine(int replyBytes, bool refuseWrites);
-// The exchanges since the last clearExchanges(), oldest first.
-const std::vector<Exchange> &exchanges();
+// The exchanges since the last clearExchanges(), oldest first. Their storage is kept from one
+// request and one input to the next, so a long run spends its time in the code under test.
+std::size_t exchangeCount();
+const Exchange &exchange(std::size_t index);
 void clearExchanges();
 
 } // namespace fuzz_port

@@ -14,17 +14,28 @@ struct Line
     std::size_t next = 0;
     int replyBudget = -1;
     bool refuseWrites = false;
+    // The first used entries are this request's exchanges; the rest are kept for reuse.
     std::vector<fuzz_port::Exchange> exchanges;
+    std::size_t used = 0;
 };
 
 Line line;
 constexpr std::intptr_t FuzzHandle = 1;
 
+void startExchange()
+{
+    if (line.used == line.exchanges.size())
+        line.exchanges.emplace_back();
+    fuzz_port::Exchange &next = line.exchanges[line.used++];
+    next.written.clear();
+    next.read.clear();
+}
+
 fuzz_port::Exchange &current()
 {
-    if (line.exchanges.empty())
-        line.exchanges.emplace_back();
-    return line.exchanges.back();
+    if (line.used == 0)
+        startExchange();
+    return line.exchanges[line.used - 1];
 }
 } // namespace
 
@@ -32,9 +43,12 @@ namespace fuzz_port {
 
 void load(const std::uint8_t *data, std::size_t size)
 {
-    line = Line();
     line.data = data;
     line.size = size;
+    line.next = 0;
+    line.replyBudget = -1;
+    line.refuseWrites = false;
+    line.used = 0;
 }
 
 bool take(std::uint8_t &byte)
@@ -51,14 +65,19 @@ void setLine(int replyBytes, bool refuseWrites)
     line.refuseWrites = refuseWrites;
 }
 
-const std::vector<Exchange> &exchanges()
+std::size_t exchangeCount()
 {
-    return line.exchanges;
+    return line.used;
+}
+
+const Exchange &exchange(std::size_t index)
+{
+    return line.exchanges[index];
 }
 
 void clearExchanges()
 {
-    line.exchanges.clear();
+    line.used = 0;
 }
 
 } // namespace fuzz_port
@@ -90,7 +109,7 @@ bool writeByte(std::intptr_t, std::uint8_t byte)
 
 void purge(std::intptr_t)
 {
-    line.exchanges.emplace_back();
+    startExchange();
 }
 
 void close(std::intptr_t) { }
