@@ -1,11 +1,12 @@
 // Fuzzing harness: DisplayUnit and FrameCodec reading the display unit's replies. The input is a
-// conversation: for each request a selector byte (which request, how many attempts, after how
-// many reply bytes the line falls silent, whether writes are refused) and an argument byte, then
-// the request runs against FuzzPort, whose replies are the input's next bytes. Besides the
-// sanitizers, every request is checked against what went over the line: each frame well formed
-// with a right checksum, no more exchanges than attempts, no more bytes read than the reply has,
-// a success only on an acknowledgement of the frame just sent, and read values that are the
-// bytes the unit sent, or their defined failure values.
+// conversation: for each request a selector byte (which request, how many attempts), a line byte
+// (after how many reply bytes the line falls silent or is lost, whether writes are refused,
+// whether the device is gone before the request) and an argument byte, then the request runs
+// against FuzzPort, whose replies are the input's next bytes. Besides the sanitizers, every
+// request is checked against what went over the line: each frame well formed with a right
+// checksum, no more exchanges than attempts, no more bytes read than the reply has, a success
+// only on an acknowledgement of the frame just sent, read values that are the bytes the unit
+// sent or their defined failure values; a lost line moves no byte, says why, and reopens.
 #include "DisplayUnit.h"
 #include "FrameCodec.h"
 #include "FuzzCheck.h"
@@ -115,9 +116,17 @@ std::uint32_t bigEndian(const std::uint8_t *bytes)
 }
 
 void checkRequest(const Request &request, const std::string &text, int attempts, bool refused,
-    bool ok, std::int64_t value)
+    bool lostBefore, bool ok, std::int64_t value)
 {
     const std::size_t count = fuzz_port::exchangeCount();
+    if (request.opcode == 'i')
+        fuzzCheck(ok || value == DisplayUnit::NoKey, "a failed key request gives no key");
+    if (request.opcode == 'f')
+        fuzzCheck(ok || value == 0, "a failed temperature request gives 0");
+    if (lostBefore) {
+        fuzzCheck(!ok && count == 0, "a lost line moves no byte");
+        return;
+    }
     if (text.size() > std::size_t(DisplayUnit::MaxTextLength)) {
         fuzzCheck(!ok && count == 0, "a text too long is refused unsent");
         return;
@@ -140,12 +149,11 @@ void checkRequest(const Request &request, const std::string &text, int attempts,
             fuzzCheck(frame_codec::acknowledges(last.read.data(), last.written.back()),
                 "a success was acknowledged with the frame's checksum");
     }
-    if (request.opcode == 'i')
-        fuzzCheck(value == (ok ? bigEndian(last.read.data() + 3) : DisplayUnit::NoKey),
-            "the key code is the four reply bytes, or no key");
-    if (request.opcode == 'f')
-        fuzzCheck(value == (ok ? static_cast<std::int8_t>(last.read[3]) : 0),
-            "the temperature is the reply byte, or 0");
+    if (ok && request.opcode == 'i')
+        fuzzCheck(value == bigEndian(last.read.data() + 3), "the key code is the four reply bytes");
+    if (ok && request.opcode == 'f')
+        fuzzCheck(
+            value == static_cast<std::int8_t>(last.read[3]), "the temperature is the reply byte");
 }
 
 } // namespace
@@ -159,19 +167,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz_port::clearExchanges();
 
     std::uint8_t selector = 0;
+    std::uint8_t lineByte = 0;
     std::uint8_t argument = 0;
-    while (fuzz_port::take(selector) && fuzz_port::take(argument)) {
+    while (fuzz_port::take(selector) && fuzz_port::take(lineByte) && fuzz_port::take(argument)) {
         const Request &request = Requests[(selector & 0x0F) % RequestCount];
-        const int attempts = 1 + ((selector >> 4) & 1);
-        const int silentAfter = (selector >> 5) & 3; // 3: the line stays up
-        const bool refused = selector & 0x80;
+        const int attempts = 1 + ((selector >> 4) & 3);
         const std::string text = request.takesText ? textFromInput(argument % 100) : std::string();
-        fuzz_port::setLine(silentAfter == 3 ? -1 : silentAfter * 3, refused);
+        fuzz_port::LineSetting line;
+        const int troubleAfter = lineByte & 3; // 3: no trouble
+        line.replyBytes = troubleAfter == 3 ? -1 : troubleAfter * 3;
+        line.lost = lineByte & 4;
+        line.refuseWrites = lineByte & 8;
+        line.gone = lineByte & 16;
+        fuzz_port::setLine(line);
+        const bool lostBefore = port.lineLost();
+        fuzzCheck(lostBefore == line.gone, "the port's own check finds a device that is gone");
+
         std::int64_t value = 0;
         const bool ok = request.run(unit, argument, text, attempts, value);
-        fuzz_port::setLine(-1, false);
-        checkRequest(request, text, attempts, refused, ok, value);
+        fuzz_port::setLine(fuzz_port::LineSetting());
+        checkRequest(request, text, attempts, line.refuseWrites, lostBefore, ok, value);
         fuzz_port::clearExchanges();
+
+        // What the loop does with a lost line: the reason is there, and the port opens again.
+        if (port.lineLost()) {
+            fuzzCheck(!port.errorText().empty(), "a lost line says why");
+            fuzzCheck(port.reopen() == 1 && !port.lineLost(), "the port reopens");
+        }
     }
     return 0;
 }

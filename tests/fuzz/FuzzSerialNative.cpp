@@ -7,13 +7,16 @@
 #include <cstring>
 
 namespace {
+// The code a lost line reports, as a removed USB adapter gives EIO on Linux.
+constexpr int LostLineError = 5;
+
 struct Line
 {
     const std::uint8_t *data = nullptr;
     std::size_t size = 0;
     std::size_t next = 0;
-    int replyBudget = -1;
-    bool refuseWrites = false;
+    fuzz_port::LineSetting setting;
+    bool lost = false;
     // The first used entries are this request's exchanges; the rest are kept for reuse.
     std::vector<fuzz_port::Exchange> exchanges;
     std::size_t used = 0;
@@ -46,8 +49,8 @@ void load(const std::uint8_t *data, std::size_t size)
     line.data = data;
     line.size = size;
     line.next = 0;
-    line.replyBudget = -1;
-    line.refuseWrites = false;
+    line.setting = LineSetting();
+    line.lost = false;
     line.used = 0;
 }
 
@@ -59,10 +62,10 @@ bool take(std::uint8_t &byte)
     return true;
 }
 
-void setLine(int replyBytes, bool refuseWrites)
+void setLine(const LineSetting &setting)
 {
-    line.replyBudget = replyBytes;
-    line.refuseWrites = refuseWrites;
+    line.setting = setting;
+    line.lost = line.lost || setting.gone;
 }
 
 std::size_t exchangeCount()
@@ -84,27 +87,54 @@ void clearExchanges()
 
 namespace serial_native {
 
-std::intptr_t open(const char *portName, std::uint32_t, bool, std::uint32_t)
+std::intptr_t open(const char *portName, std::uint32_t, bool, std::uint32_t, int &error)
 {
-    return std::strcmp(portName, fuzz_port::PortName) == 0 ? FuzzHandle : InvalidHandle;
+    if (std::strcmp(portName, fuzz_port::PortName) != 0) {
+        error = 2; // ENOENT
+        return InvalidHandle;
+    }
+    line.lost = false;
+    return FuzzHandle;
 }
 
-bool readByte(std::intptr_t, std::uint8_t &byte)
+Transfer readByte(std::intptr_t, std::uint8_t &byte, int &error)
 {
-    if (line.replyBudget == 0 || !fuzz_port::take(byte))
-        return false;
-    if (line.replyBudget > 0)
-        --line.replyBudget;
+    if (line.lost) {
+        error = LostLineError;
+        return Transfer::LineLost;
+    }
+    if (line.setting.replyBytes == 0) {
+        if (!line.setting.lost)
+            return Transfer::Nothing;
+        line.lost = true;
+        error = LostLineError;
+        return Transfer::LineLost;
+    }
+    if (!fuzz_port::take(byte))
+        return Transfer::Nothing;
+    if (line.setting.replyBytes > 0)
+        --line.setting.replyBytes;
     current().read.push_back(byte);
-    return true;
+    return Transfer::Done;
 }
 
-bool writeByte(std::intptr_t, std::uint8_t byte)
+Transfer writeByte(std::intptr_t, std::uint8_t byte, int &error)
 {
-    if (line.refuseWrites)
-        return false;
+    if (line.lost) {
+        error = LostLineError;
+        return Transfer::LineLost;
+    }
+    if (line.setting.refuseWrites)
+        return Transfer::Nothing;
     current().written.push_back(byte);
-    return true;
+    return Transfer::Done;
+}
+
+bool lineGone(std::intptr_t, int &error)
+{
+    if (line.lost)
+        error = LostLineError;
+    return line.lost;
 }
 
 void purge(std::intptr_t)
@@ -113,5 +143,10 @@ void purge(std::intptr_t)
 }
 
 void close(std::intptr_t) { }
+
+std::string describeError(int error, const char *portName)
+{
+    return std::string(portName) + ": error " + std::to_string(error);
+}
 
 } // namespace serial_native
