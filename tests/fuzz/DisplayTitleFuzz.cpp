@@ -2,7 +2,7 @@
 // The input is the window text as the window system hands it over, any bytes and any length.
 // Besides the sanitizers: the title is Latin-1, at most what GetWindowTextA's buffer holds, has
 // no NUL and none of the accented letters the replacement table turns into plain ones, and the
-// same text gives the same title again.
+// same text gives the same title again, after another text and from a fresh controller.
 #include "FuzzCheck.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
@@ -50,8 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const char16_t r : Replaced)
             fuzzCheck(c.unicode() != r, "no replaced letter is left");
     }
+    // The controller keeps the title of the last text: after another text, the first one must
+    // give its own title again, as a fresh controller makes it.
+    const std::string text = windows.text;
+    windows.text = text.substr(0, text.size() / 2) + "x";
+    QString other;
+    winamp.displayTitle(other);
+    windows.text = text;
     QString again = QStringLiteral("left over");
     winamp.displayTitle(again);
-    fuzzCheck(again == title, "the same text gives the same title");
+    fuzzCheck(again == title, "the same text gives the same title after another");
+    WinampControl fresh(windows);
+    QString fromFresh;
+    fresh.displayTitle(fromFresh);
+    fuzzCheck(fromFresh == title, "a fresh controller makes the same title");
     return 0;
 }

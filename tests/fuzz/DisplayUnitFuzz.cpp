@@ -1,8 +1,8 @@
 // Fuzzing harness: DisplayUnit and FrameCodec reading the display unit's replies. The input is a
 // conversation: for each request a selector byte (which request, how many attempts), a line byte
-// (after how many reply bytes the line falls silent or is lost, whether writes are refused,
-// whether the device is gone before the request) and an argument byte, then the request runs
-// against FuzzPort, whose replies are the input's next bytes. Besides the sanitizers, every
+// (after how many reply bytes the line falls silent or is lost, whether writes are refused or
+// trickle, whether the device is gone before the request) and an argument byte, then the request
+// runs against FuzzPort, whose replies are the input's next bytes. Besides the sanitizers, every
 // request is checked against what went over the line: each frame well formed with a right
 // checksum, no more exchanges than attempts, no more bytes read than the reply has, a success
 // only on an acknowledgement of the frame just sent, read values that are the bytes the unit
@@ -179,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line.lost = lineByte & 4;
         line.refuseWrites = lineByte & 8;
         line.gone = lineByte & 16;
+        line.trickle = lineByte & 32;
         fuzz_port::setLine(line);
         const bool lostBefore = port.lineLost();
         fuzzCheck(lostBefore == line.gone, "the port's own check finds a device that is gone");

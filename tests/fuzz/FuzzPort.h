@@ -2,9 +2,9 @@
 // each byte it reads is the next byte of the loaded input, and the harness takes its own choices
 // (which request, its arguments) from the same bytes, so one input scripts a whole conversation.
 // Per request the harness sets how the line behaves: after how many reply bytes trouble starts
-// (silence, or the line lost as when the unit is unplugged), whether written bytes are refused,
-// and whether the device is already gone before any byte moves. Every exchange (the bytes
-// written and read between two purges) is recorded for the harness to check.
+// (silence, or the line lost as when the unit is unplugged), whether written bytes are refused
+// or taken one per call, and whether the device is already gone before any byte moves. Every
+// exchange (the bytes written and read between two purges) is recorded for the harness to check.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,7 @@ struct LineSetting
     int replyBytes = -1; // bytes read before the trouble starts; negative: no trouble
     bool lost = false; // the trouble is a lost line, not silence
     bool refuseWrites = false;
+    bool trickle = false; // a write takes one byte per call
     bool gone = false; // the device is gone already: the port's own check finds it
 };
 

@@ -118,15 +118,19 @@ Transfer readByte(std::intptr_t, std::uint8_t &byte, int &error)
     return Transfer::Done;
 }
 
-Transfer writeByte(std::intptr_t, std::uint8_t byte, int &error)
+Transfer writeSome(std::intptr_t, const std::uint8_t *data, std::uint32_t count,
+    std::uint32_t &written, int &error)
 {
+    written = 0;
     if (line.lost) {
         error = LostLineError;
         return Transfer::LineLost;
     }
-    if (line.setting.refuseWrites)
+    if (line.setting.refuseWrites || count == 0)
         return Transfer::Nothing;
-    current().written.push_back(byte);
+    // A trickling line takes one byte per call, as the Win32 backend hands them over.
+    written = line.setting.trickle ? 1 : count;
+    current().written.insert(current().written.end(), data, data + written);
     return Transfer::Done;
 }
 

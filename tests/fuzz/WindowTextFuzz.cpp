@@ -1,13 +1,18 @@
-// Fuzzing harness: the Latin-1 window text made from a player's metadata (toLatin1Text) and the
-// status marker it ends in (findWinampStatus). The input's first byte chooses the byte limit and
-// how the rest is read: as UTF-8 (bad sequences included) or as UTF-16 (lone surrogates
-// included). Besides the sanitizers: the text keeps to the limit, holds printable Latin-1 only,
-// a smaller limit gives a prefix of the same text, printable Latin-1 passes unchanged, and any
-// status string maps to one of the three Winamp markers.
+// Fuzzing harness: the Latin-1 window text made from a player's metadata. The input's first byte
+// chooses how the rest is read and what it becomes: a text converted with toLatin1Text under a
+// byte limit (UTF-8 with bad sequences, or UTF-16 with lone surrogates), and the metadata and
+// playback status of a PlayerState (title, artists, URL, track number, track id), whose window
+// text the bridge shows as Winamp's. Besides the sanitizers: texts keep to their limit and hold
+// printable Latin-1 only, a smaller limit gives a prefix, printable Latin-1 passes unchanged, and
+// the window text begins with the playlist position and, where it fits, ends in Winamp's marker.
 #include "FuzzCheck.h"
 #include "Latin1Text.h"
+#include "PlayerState.h"
 #include "WinampMessages.h"
 #include "WindowSystem.h"
+
+#include <QStringList>
+#include <QVariantMap>
 
 #include <cstring>
 #include <string>
@@ -33,6 +38,55 @@ QString textFrom(std::uint8_t how, const std::uint8_t *data, std::size_t size)
     }
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
+
+void checkConversion(const QString &text, std::size_t limit)
+{
+    const std::string latin1 = toLatin1Text(text, limit);
+    fuzzCheck(latin1.size() <= limit, "the text keeps to its limit");
+    fuzzCheck(printableLatin1(latin1), "the text is printable Latin-1");
+    const std::string longer = toLatin1Text(text, WindowSystem::MaxWindowText * 4);
+    fuzzCheck(longer.compare(0, latin1.size(), latin1) == 0, "a smaller limit gives a prefix");
+    fuzzCheck(
+        toLatin1Text(QString::fromLatin1(longer.data(), qsizetype(longer.size())), longer.size())
+            == longer,
+        "printable Latin-1 passes unchanged");
+}
+
+// The text split at '|' into the metadata fields, in this order; the playback status last.
+void checkWindowText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    const auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
+    QVariantMap metadata;
+    const char *const keys[] = { "xesam:title", "xesam:url", "mpris:trackid" };
+    for (int i = 0; i < 3; ++i)
+        if (!part(i).isEmpty())
+            metadata.insert(QLatin1String(keys[i]), part(i));
+    if (!part(3).isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), part(3).split(QLatin1Char(',')));
+    if (!part(4).isEmpty())
+        metadata.insert(QStringLiteral("xesam:trackNumber"), part(4).toInt());
+    const QString status = part(5);
+
+    PlayerState player(QStringLiteral("org.mpris.MediaPlayer2.fuzz"), QStringLiteral(":1.1"), 1);
+    player.applyPlayer(
+        { { QStringLiteral("Metadata"), metadata }, { QStringLiteral("PlaybackStatus"), status } },
+        PlayerState::Clock::time_point {});
+    const std::string window = player.windowText();
+    fuzzCheck(window.size() <= WindowSystem::MaxWindowText, "the window text fits the buffer");
+    fuzzCheck(printableLatin1(window), "the window text is printable Latin-1");
+    const std::string number = std::to_string(player.playlistIndex() + 1) + ". ";
+    fuzzCheck(window.compare(0, number.size(), number) == 0,
+        "the window text begins with the playlist position");
+    const std::string marker
+        = std::string(" - Winamp") + findWinampStatus(player.playbackStatus()).titleMarker;
+    // A text cut at the limit loses its end; one piece (a decomposition, at most 18 letters) may
+    // have been left out short of it.
+    if (window.size() + 18 < WindowSystem::MaxWindowText)
+        fuzzCheck(window.size() >= marker.size()
+                && window.compare(window.size() - marker.size(), marker.size(), marker) == 0,
+            "the window text ends in Winamp's marker");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -41,22 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::uint8_t how = data[0];
     const QString text = textFrom(how, data + 1, size - 1);
-    const std::size_t limit = (how & 0x40) ? WindowSystem::MaxWindowText : (how & 0x3F);
-    const std::string latin1 = toLatin1Text(text, limit);
-    fuzzCheck(latin1.size() <= limit, "the text keeps to its limit");
-    fuzzCheck(printableLatin1(latin1), "the text is printable Latin-1");
-    const std::string longer = toLatin1Text(text, WindowSystem::MaxWindowText * 4);
-    fuzzCheck(longer.compare(0, latin1.size(), latin1) == 0, "a smaller limit gives a prefix");
-
-    // What comes out goes through unchanged: printable Latin-1 is its own conversion.
-    fuzzCheck(
-        toLatin1Text(QString::fromLatin1(longer.data(), qsizetype(longer.size())), longer.size())
-            == longer,
-        "printable Latin-1 passes unchanged");
-
-    const WinampStatus &status = findWinampStatus(text);
-    const std::string marker = status.titleMarker;
-    fuzzCheck(marker.empty() || marker == " [Paused]" || marker == " [Stopped]",
-        "the status marker is one of Winamp's");
+    checkConversion(text, (how & 0x40) ? WindowSystem::MaxWindowText : (how & 0x3F));
+    checkWindowText(text);
     return 0;
 }
