@@ -2,10 +2,11 @@
 # Takes the emulator's screenshots for the README under Xvfb: the window showing a player screen
 # and the analog clock, painted by real frames. When Pelox and the test player are built, Pelox
 # itself paints them (a private session bus, the test player, a PELOX.INI pointing at the
-# emulator's link; the script presses the analog clock key), and two more follow: the line
-# controls with a 16 ms reply latency, and a code typed into the "Any code" field and held, with
-# Pelox's window showing it in its status line. Otherwise pelox-emulator-screens paints sample
-# screens through DisplayUnit.
+# emulator's link; the script presses the analog clock key), and more follow: the line controls
+# with a 16 ms reply latency; a code typed into the "Any code" field and held, with Pelox's window
+# showing it in its status line; the Media Player mode just after a volume key, driving a second
+# test player ([Linux] MediaPlayer=), whose call log is printed. Otherwise pelox-emulator-screens
+# paints sample screens through DisplayUnit.
 #   emulator/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 bin=$(cd "${1:?build directory}" && pwd)/bin
@@ -40,9 +41,14 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
     bus_pid=$(sed -n 2p <<<"$bus")
     "$bin/pelox-testplayer" --name pelox_shots --log "$work/player.log" 2>"$work/player.err" &
     pids+=($!)
+    # A second player, driven in the Media Player mode ([Linux] MediaPlayer=).
+    "$bin/pelox-testplayer" --name pelox_shots_mp --log "$work/media-player.log" \
+        2>"$work/media-player.err" &
+    pids+=($!)
     sleep 1
     # Winamp mode paints the player screen from the start; 0x03000000 asks for the analog clock,
-    # 0x02700000 for the player screen again; 0x800F0420 is a code of no row of the key table.
+    # 0x02700000 for the player screen again; 0x800F0420 is a code of no row of the key table;
+    # 0x03900000 asks for the Media Player mode, 0x02018400 is volume down.
     "$bin/pelox-emulator" --link "$work/link" --commands "
         at 5000 grab $out/emulator-player.png
         at 5200 hold 0x03000000 1
@@ -54,10 +60,14 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
         at 12500 type 0x800F0420
         at 14000 grab $out/emulator-any-code.png
         at 16000 release
-        at 16200 quit" >"$work/emulator.log" 2>&1 &
+        at 16200 hold 0x03900000 1
+        at 18100 hold 0x02018400 1
+        at 19000 grab $out/emulator-media-player-volume.png
+        at 19200 quit" >"$work/emulator.log" 2>&1 &
     emulator=$!
     wait_for_link
-    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_shots\n' "$work/link" >"$work/PELOX.INI"
+    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_shots\nMediaPlayer=pelox_shots_mp\n' \
+        "$work/link" >"$work/PELOX.INI"
     (cd "$work" && exec "$bin/pelox") >"$work/pelox.log" 2>&1 &
     pids+=($!)
     # Pelox's window while the typed code is held: the status line ends in ir=800F0420.
@@ -73,7 +83,10 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
     fi
     wait "$emulator"
     echo "screenshots by Pelox: $out/emulator-player.png $out/emulator-clock.png" \
-        "$out/emulator-line.png $out/emulator-any-code.png $out/pelox-any-code.png"
+        "$out/emulator-line.png $out/emulator-any-code.png $out/pelox-any-code.png" \
+        "$out/emulator-media-player-volume.png"
+    echo "the second test player's call log (the reads every 5 s, then the volume key's call):"
+    cat "$work/media-player.log"
     exit 0
 fi
 
