@@ -156,6 +156,18 @@ say "imports of pelox.exe: $(grep '/pelox.exe:' "$wine_dir/imports.txt" | cut -d
 say "zip $(basename "$zip"): $(du -k "$zip" | cut -f1) KiB, $(find "$unpacked" -type f | wc -l) files," \
     "every import found (list: $wine_dir/imports.txt)"
 
+# No thread_local object with a destructor in pelox.exe: mingw-w64's GCC frees a thread's
+# emulated TLS block before it runs those destructors, so they write into freed memory when the
+# thread ends (the worker's thread, at exit). Such an object registers its destructor through
+# __cxa_thread_atexit, which the C runtime then links in; the zip's copy is stripped, so the
+# build's own is looked at.
+symbols=$(x86_64-w64-mingw32-nm "$cross/bin/pelox.exe")
+if grep -qw __cxa_thread_atexit <<<"$symbols"; then
+    say "FAILED: pelox.exe links __cxa_thread_atexit: a thread_local object with a destructor" \
+        "would be destroyed on freed memory when its thread ends" >&2
+    exit 1
+fi
+
 status=0
 ctest --test-dir "$cross" --output-on-failure -j "$jobs" --timeout 120 2>&1 |
     tee "$wine_dir/ctest.log" || status=$?

@@ -7,9 +7,12 @@
 
 #include "WindowSystem.h"
 
+#include <QRegularExpression>
 #include <QString>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class WinampControl
 {
@@ -60,6 +63,14 @@ public:
     std::int32_t muted = 0;
 
 private:
+    // One entry of the display title's table of replacements (WinampTitle.cpp).
+    struct TitleReplacement
+    {
+        QRegularExpression pattern;
+        QString replacement;
+    };
+    void compileTitleReplacements();
+
     std::intptr_t command(std::uintptr_t number, std::intptr_t lParam = 0);
     std::intptr_t query(std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -67,4 +78,5 @@ private:
     std::string m_titleSource; // the window text m_title was derived from
     QString m_title;
     bool m_titleKnown = false;
+    std::vector<TitleReplacement> m_titleReplacements; // compiled by the first displayTitle
 };

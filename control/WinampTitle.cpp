@@ -5,10 +5,7 @@
 // kept: the loop asks for it twice a cycle, and the text changes only with the track or status.
 #include "WinampControl.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -53,28 +50,6 @@ constexpr Replacement Replacements[] = {
 };
 constexpr std::size_t ReplacementCount = sizeof(Replacements) / sizeof(Replacements[0]);
 
-struct CompiledReplacement
-{
-    QRegularExpression pattern;
-    QString replacement;
-};
-
-// The table compiled once per thread, so no pattern object is shared between threads. "."
-// matches every character, newline included, as the patterns were written to mean.
-const std::array<CompiledReplacement, ReplacementCount> &compiledReplacements()
-{
-    thread_local const std::array<CompiledReplacement, ReplacementCount> compiled = [] {
-        std::array<CompiledReplacement, ReplacementCount> table;
-        for (std::size_t i = 0; i < ReplacementCount; ++i) {
-            table[i].pattern = QRegularExpression(QString::fromLatin1(Replacements[i].pattern),
-                QRegularExpression::DotMatchesEverythingOption);
-            table[i].replacement = QString::fromLatin1(Replacements[i].replacement);
-        }
-        return table;
-    }();
-    return compiled;
-}
-
 std::string stripMarkers(std::string text)
 {
     for (const Marker &marker : Markers) {
@@ -86,6 +61,22 @@ std::string stripMarkers(std::string text)
     return text;
 }
 } // namespace
+
+// The table is compiled once per controller, so no pattern object is shared between threads
+// (each thread has its own controller). It is not a thread_local: mingw-w64's GCC frees a
+// thread's emulated TLS block before it runs the destructors of the thread's thread_local
+// objects, so their destructors would write into freed heap memory when the thread ends. "."
+// matches every character, newline included, as the patterns were written to mean.
+void WinampControl::compileTitleReplacements()
+{
+    if (!m_titleReplacements.empty())
+        return;
+    m_titleReplacements.reserve(ReplacementCount);
+    for (const Replacement &r : Replacements)
+        m_titleReplacements.push_back({ QRegularExpression(QString::fromLatin1(r.pattern),
+                                            QRegularExpression::DotMatchesEverythingOption),
+            QString::fromLatin1(r.replacement) });
+}
 
 void WinampControl::displayTitle(QString &title)
 {
@@ -103,7 +94,8 @@ void WinampControl::displayTitle(QString &title)
     // Keep what follows the first "." and the blank after it; with no "." that drops the
     // first character. mid() past the end gives an empty text.
     title = title.mid(title.indexOf(QLatin1Char('.')) + 2);
-    for (const CompiledReplacement &r : compiledReplacements())
+    compileTitleReplacements();
+    for (const TitleReplacement &r : m_titleReplacements)
         title.replace(r.pattern, r.replacement);
     m_title = title;
     m_titleKnown = true;

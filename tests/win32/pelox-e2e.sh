@@ -113,10 +113,9 @@ for _ in $(seq 100); do
 done
 [ -e "$link" ] || { echo "pelox-e2e: the emulator made no link at $link" >&2; exit 1; }
 
-# Qt's FreeType font engine (built into Qt6Gui): with its default GDI/DirectWrite engine on
-# Wine's gdi32, pelox.exe runs but the heap is found corrupted when ~QApplication clears the
-# pixmap cache, after the window has closed. FreeType is Qt's own code on both systems.
-"$wine" "$app/pelox.exe" -platform windows:fontengine=freetype >"$work/pelox.out" 2>&1 &
+# Qt's default Windows font engine. The window's closing ends the worker's thread, then the
+# application object: a crash in either shows up as "Unhandled" in pelox.out.
+"$wine" "$app/pelox.exe" -platform windows >"$work/pelox.out" 2>&1 &
 pelox_pid=$!
 # Wait for the last command (play, to the Media Player window), at most a minute.
 for _ in $(seq 600); do
