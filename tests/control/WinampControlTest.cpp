@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -171,6 +172,11 @@ TEST_F(WinampMessages, TrackAndStatus)
         (Messages {
             user(0, 125), user(0, 104), user(0, 125), user(0, 104), user(0, 125), user(0, 104) }))
         << "both queries go whichever pointers are given";
+
+    // A nonsensical playlist position of the largest integer wraps instead of overflowing.
+    ws.setAnswer(winamp, WM_USER_MESSAGE, 0, 125, INT32_MAX);
+    control.trackAndStatus(&track, nullptr);
+    EXPECT_EQ(track, INT32_MIN);
 }
 
 TEST_F(WinampMessages, PositionAndLengthQueries)
