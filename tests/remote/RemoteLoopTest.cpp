@@ -308,6 +308,18 @@ TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
     EXPECT_TRUE(rig.log.statuses().isEmpty());
 }
 
+// Without an attached port there is no unit: the worker ends at once, touching nothing.
+TEST(RemoteLoop, WorkerStartedWithoutAPortEndsAtOnce)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.start();
+    ASSERT_TRUE(rig.thread->wait(QDeadlineTimer(10000)));
+    EXPECT_TRUE(rig.frames().empty());
+    EXPECT_TRUE(rig.windows.messages().empty());
+    EXPECT_TRUE(rig.log.statuses().isEmpty());
+}
+
 TEST(RemoteLoop, StopDuringTheWaitForSilenceEndsAfterTheRestOfTheCycle)
 {
     LoopRig rig;
