@@ -87,9 +87,10 @@ WindowHandle MprisWindowSystem::findWindow(const char *className, const char *ti
 std::string MprisWindowSystem::windowText(WindowHandle window)
 {
     std::string text;
-    if (!face(faceIndexOf(window)).hasTextAndQueries)
+    const Target target = targetOf(window);
+    if (!target.face || !target.face->hasTextAndQueries)
         return text;
-    fromMirror(window, [&](PlayerState &p, PlayerState::Clock::time_point) {
+    fromMirror(target, [&](PlayerState &p, PlayerState::Clock::time_point) {
         text = p.windowText();
         return 0;
     });
@@ -111,7 +112,7 @@ std::intptr_t MprisWindowSystem::sendMessage(
         return 0;
     for (const QueryRow &row : Queries) {
         if (row.lParam == lParam && (row.anyWParam || row.wParam == wParam))
-            return (this->*row.query)(window, target.owner, wParam, deadline);
+            return (this->*row.query)(target, wParam, deadline);
     }
     return 0;
 }
@@ -170,11 +171,10 @@ MprisWindowSystem::Target MprisWindowSystem::targetOf(WindowHandle window)
     return target;
 }
 
-std::intptr_t MprisWindowSystem::fromMirror(WindowHandle window,
+std::intptr_t MprisWindowSystem::fromMirror(const Target &target,
     const std::function<std::intptr_t(PlayerState &, PlayerState::Clock::time_point)> &read)
 {
     // A player that has just let a call time out is treated as hung: it shows nothing.
-    const Target target = targetOf(window);
     if (target.owner.isEmpty() || m_bus.quiet(target.owner))
         return 0;
     std::intptr_t answer = 0;
@@ -290,64 +290,60 @@ void MprisWindowSystem::toggleFullscreen(
         m_mirror.settle(deadline);
 }
 
-std::intptr_t MprisWindowSystem::status(
-    WindowHandle window, const QString &, std::uintptr_t, const Deadline &)
+std::intptr_t MprisWindowSystem::status(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(window, [](PlayerState &p, PlayerState::Clock::time_point) {
+    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
         return std::intptr_t(findWinampStatus(p.playbackStatus()).status);
     });
 }
 
-std::intptr_t MprisWindowSystem::positionMs(
-    WindowHandle window, const QString &, std::uintptr_t, const Deadline &)
+std::intptr_t MprisWindowSystem::positionMs(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(window, [](PlayerState &p, PlayerState::Clock::time_point now) {
+    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point now) {
         return std::intptr_t(p.positionUs(now) / 1000);
     });
 }
 
-std::intptr_t MprisWindowSystem::lengthS(
-    WindowHandle window, const QString &, std::uintptr_t, const Deadline &)
+std::intptr_t MprisWindowSystem::lengthS(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(window, [](PlayerState &p, PlayerState::Clock::time_point) {
+    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
         return std::intptr_t(
             p.metadata().value(QStringLiteral("mpris:length")).toLongLong() / 1000000);
     });
 }
 
-std::intptr_t MprisWindowSystem::volume(
-    WindowHandle window, const QString &, std::uintptr_t, const Deadline &)
+std::intptr_t MprisWindowSystem::volume(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(window, [](PlayerState &p, PlayerState::Clock::time_point) {
+    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
         return std::intptr_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * 255));
     });
 }
 
 std::intptr_t MprisWindowSystem::setVolume(
-    WindowHandle, const QString &owner, std::uintptr_t wParam, const Deadline &deadline)
+    const Target &target, std::uintptr_t wParam, const Deadline &deadline)
 {
     // Winamp's own volume, which its controller keeps: the value as it is, 0-255.
     const double value = double(std::min<std::uintptr_t>(wParam, 255)) / 255.0;
-    if (m_bus.setProperty(owner, MprisBus::PlayerInterface, "Volume", value, deadline))
+    if (m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume", value, deadline))
         m_mirror.settle(deadline);
     return 0;
 }
 
 std::intptr_t MprisWindowSystem::playlistPosition(
-    WindowHandle window, const QString &, std::uintptr_t, const Deadline &)
+    const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(window, [](PlayerState &p, PlayerState::Clock::time_point) {
+    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
         return std::intptr_t(p.playlistIndex());
     });
 }
 
 std::intptr_t MprisWindowSystem::streamFigure(
-    WindowHandle window, const QString &, std::uintptr_t wParam, const Deadline &)
+    const Target &target, std::uintptr_t wParam, const Deadline &)
 {
     const StreamFigure *row = findStreamFigure(wParam);
     if (!row)
         return 0;
-    return fromMirror(window, [row](PlayerState &p, PlayerState::Clock::time_point) {
+    return fromMirror(target, [row](PlayerState &p, PlayerState::Clock::time_point) {
         bool ok = false;
         const qlonglong value = p.metadata().value(QLatin1String(row->metadataKey)).toLongLong(&ok);
         if (!ok || value < 0)

@@ -66,7 +66,7 @@ private:
     static const ActionRow Actions[];
 
     using Query = std::intptr_t (MprisWindowSystem::*)(
-        WindowHandle, const QString &owner, std::uintptr_t wParam, const Deadline &);
+        const Target &, std::uintptr_t wParam, const Deadline &);
     struct QueryRow
     {
         std::intptr_t lParam;
@@ -80,7 +80,7 @@ private:
     WindowHandle choosePlayer(const Face &face);
     Target targetOf(WindowHandle window);
     // Runs read on the mirrored player; 0 when it is gone, not read yet, or left alone.
-    std::intptr_t fromMirror(WindowHandle window,
+    std::intptr_t fromMirror(const Target &target,
         const std::function<std::intptr_t(PlayerState &, PlayerState::Clock::time_point)> &read);
 
     void command(
@@ -94,13 +94,13 @@ private:
     void stepVolumeDown(WindowHandle window, const Target &target, const Deadline &deadline);
     void toggleMute(WindowHandle window, const Target &target, const Deadline &deadline);
     void toggleFullscreen(WindowHandle window, const Target &target, const Deadline &deadline);
-    std::intptr_t status(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
-    std::intptr_t positionMs(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
-    std::intptr_t lengthS(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
-    std::intptr_t volume(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
-    std::intptr_t setVolume(WindowHandle, const QString &owner, std::uintptr_t, const Deadline &);
-    std::intptr_t playlistPosition(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
-    std::intptr_t streamFigure(WindowHandle, const QString &, std::uintptr_t, const Deadline &);
+    std::intptr_t status(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t positionMs(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t lengthS(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t volume(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t setVolume(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t playlistPosition(const Target &, std::uintptr_t, const Deadline &);
+    std::intptr_t streamFigure(const Target &, std::uintptr_t, const Deadline &);
 
     Options m_options;
     MprisBus m_bus;
