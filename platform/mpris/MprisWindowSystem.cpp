@@ -323,9 +323,7 @@ std::intptr_t MprisWindowSystem::setVolume(
     const Target &target, std::uintptr_t wParam, const Deadline &deadline)
 {
     // Winamp's own volume, which its controller keeps: the value as it is, 0-255.
-    const double value = double(std::min<std::uintptr_t>(wParam, 255)) / 255.0;
-    if (m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume", value, deadline))
-        m_mirror.settle(deadline);
+    setVolumeTo(target, double(std::min<std::uintptr_t>(wParam, 255)) / 255.0, deadline);
     return 0;
 }
 
