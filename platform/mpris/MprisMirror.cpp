@@ -255,8 +255,7 @@ bool MprisMirror::load()
     if (listed) {
         for (const MprisBus::Player &p : *listed)
             addPlayer(p.busName, p.owner);
-        for (const QString &owner : owners())
-            readPlayer(owner);
+        refreshAll();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stage = listed ? Stage::Ready : Stage::NoBus;
