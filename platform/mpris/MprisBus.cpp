@@ -13,11 +13,6 @@
 #include <atomic>
 
 namespace {
-const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString BusService = QStringLiteral("org.freedesktop.DBus");
-const QString BusPath = QStringLiteral("/org/freedesktop/DBus");
-
 bool isTimeout(const QDBusMessage &reply)
 {
     const QString name = reply.errorName();
@@ -65,9 +60,13 @@ QVariant unwrapArgument(const QDBusArgument &arg)
 } // namespace
 
 const char *const MprisBus::BusNamePrefix = "org.mpris.MediaPlayer2.";
+const char *const MprisBus::ObjectPath = "/org/mpris/MediaPlayer2";
 const char *const MprisBus::RootInterface = "org.mpris.MediaPlayer2";
 const char *const MprisBus::PlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char *const MprisBus::TrackListInterface = "org.mpris.MediaPlayer2.TrackList";
+const char *const MprisBus::PropertiesInterface = "org.freedesktop.DBus.Properties";
+const char *const MprisBus::BusService = "org.freedesktop.DBus";
+const char *const MprisBus::BusPath = "/org/freedesktop/DBus";
 
 Deadline::Deadline(std::chrono::milliseconds limit)
     : m_end(std::chrono::steady_clock::now() + limit)
@@ -176,8 +175,9 @@ void MprisBus::silence(const QString &service)
 
 std::optional<std::vector<MprisBus::Player>> MprisBus::players(const Deadline &deadline)
 {
-    const auto names
-        = send(BusService, BusPath, BusService, QStringLiteral("ListNames"), {}, deadline);
+    const QString daemon = QString::fromLatin1(BusService);
+    const QString daemonPath = QString::fromLatin1(BusPath);
+    const auto names = send(daemon, daemonPath, daemon, QStringLiteral("ListNames"), {}, deadline);
     if (!names || names->isEmpty())
         return std::nullopt;
     QStringList mpris;
@@ -188,8 +188,8 @@ std::optional<std::vector<MprisBus::Player>> MprisBus::players(const Deadline &d
     mpris.sort();
     std::vector<Player> out;
     for (const QString &name : mpris) {
-        const auto owner = send(
-            BusService, BusPath, BusService, QStringLiteral("GetNameOwner"), { name }, deadline);
+        const auto owner
+            = send(daemon, daemonPath, daemon, QStringLiteral("GetNameOwner"), { name }, deadline);
         // A player that left between the two calls is simply not listed.
         if (owner && !owner->isEmpty())
             out.push_back({ name, owner->first().toString() });
@@ -200,7 +200,8 @@ std::optional<std::vector<MprisBus::Player>> MprisBus::players(const Deadline &d
 std::optional<QVariant> MprisBus::property(
     const QString &owner, const char *interface, const char *name, const Deadline &deadline)
 {
-    const auto reply = send(owner, ObjectPath, PropertiesInterface, QStringLiteral("Get"),
+    const auto reply = send(owner, QString::fromLatin1(ObjectPath),
+        QString::fromLatin1(PropertiesInterface), QStringLiteral("Get"),
         { QString::fromLatin1(interface), QString::fromLatin1(name) }, deadline);
     if (!reply || reply->isEmpty())
         return std::nullopt;
@@ -210,8 +211,9 @@ std::optional<QVariant> MprisBus::property(
 std::optional<QVariantMap> MprisBus::properties(
     const QString &owner, const char *interface, const Deadline &deadline)
 {
-    const auto reply = send(owner, ObjectPath, PropertiesInterface, QStringLiteral("GetAll"),
-        { QString::fromLatin1(interface) }, deadline);
+    const auto reply
+        = send(owner, QString::fromLatin1(ObjectPath), QString::fromLatin1(PropertiesInterface),
+            QStringLiteral("GetAll"), { QString::fromLatin1(interface) }, deadline);
     if (!reply || reply->isEmpty())
         return std::nullopt;
     const QVariant map = unwrap(reply->first());
@@ -223,7 +225,8 @@ std::optional<QVariantMap> MprisBus::properties(
 bool MprisBus::setProperty(const QString &owner, const char *interface, const char *name,
     const QVariant &value, const Deadline &deadline)
 {
-    return send(owner, ObjectPath, PropertiesInterface, QStringLiteral("Set"),
+    return send(owner, QString::fromLatin1(ObjectPath), QString::fromLatin1(PropertiesInterface),
+        QStringLiteral("Set"),
         { QString::fromLatin1(interface), QString::fromLatin1(name),
             QVariant::fromValue(QDBusVariant(value)) },
         deadline)
@@ -233,7 +236,7 @@ bool MprisBus::setProperty(const QString &owner, const char *interface, const ch
 bool MprisBus::call(const QString &owner, const char *interface, const char *member,
     const QVariantList &arguments, const Deadline &deadline)
 {
-    return send(owner, ObjectPath, QString::fromLatin1(interface), QString::fromLatin1(member),
-        arguments, deadline)
+    return send(owner, QString::fromLatin1(ObjectPath), QString::fromLatin1(interface),
+        QString::fromLatin1(member), arguments, deadline)
         .has_value();
 }

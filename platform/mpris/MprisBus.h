@@ -35,9 +35,14 @@ class MprisBus
 {
 public:
     static const char *const BusNamePrefix; // "org.mpris.MediaPlayer2."
+    static const char *const ObjectPath; // every player's one object
     static const char *const RootInterface;
     static const char *const PlayerInterface;
     static const char *const TrackListInterface;
+    static const char *const PropertiesInterface;
+    // The bus daemon's name, which is also its interface's, and its object.
+    static const char *const BusService;
+    static const char *const BusPath;
 
     struct Player
     {

@@ -12,9 +12,6 @@
 #include <set>
 
 namespace {
-const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
 // The D-Bus signals the mirror follows: interface, member and the receiver's slot.
 struct SignalRow
 {
@@ -23,13 +20,11 @@ struct SignalRow
     const char *slot;
 };
 const SignalRow Signals[] = {
-    { "org.freedesktop.DBus.Properties", "PropertiesChanged",
-        SLOT(propertiesChanged(QDBusMessage)) },
-    { "org.mpris.MediaPlayer2.Player", "Seeked", SLOT(seeked(QDBusMessage)) },
-    { "org.mpris.MediaPlayer2.TrackList", "TrackListReplaced",
-        SLOT(trackListReplaced(QDBusMessage)) },
-    { "org.mpris.MediaPlayer2.TrackList", "TrackAdded", SLOT(trackAdded(QDBusMessage)) },
-    { "org.mpris.MediaPlayer2.TrackList", "TrackRemoved", SLOT(trackRemoved(QDBusMessage)) },
+    { MprisBus::PropertiesInterface, "PropertiesChanged", SLOT(propertiesChanged(QDBusMessage)) },
+    { MprisBus::PlayerInterface, "Seeked", SLOT(seeked(QDBusMessage)) },
+    { MprisBus::TrackListInterface, "TrackListReplaced", SLOT(trackListReplaced(QDBusMessage)) },
+    { MprisBus::TrackListInterface, "TrackAdded", SLOT(trackAdded(QDBusMessage)) },
+    { MprisBus::TrackListInterface, "TrackRemoved", SLOT(trackRemoved(QDBusMessage)) },
 };
 
 // The bus daemon answers at once; this is only a bound for a machine under load.
@@ -57,14 +52,16 @@ public slots:
     {
         QDBusConnection bus = m_mirror.m_bus.connection();
         // Subscribed before the listing, so that no player can slip between the two.
+        const QString path = QString::fromLatin1(MprisBus::ObjectPath);
         for (const SignalRow &row : Signals) {
-            bus.connect(QString(), ObjectPath, QString::fromLatin1(row.interface),
+            bus.connect(QString(), path, QString::fromLatin1(row.interface),
                 QString::fromLatin1(row.member), this, row.slot);
         }
         // Every name's changes come; the MPRIS ones are kept. (A QDBusServiceWatcher on
         // "org.mpris.MediaPlayer2.*" delivered nothing with Debian's Qt 6.4.)
-        bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+        const QString daemon = QString::fromLatin1(MprisBus::BusService);
+        bus.connect(daemon, QString::fromLatin1(MprisBus::BusPath), daemon,
+            QStringLiteral("NameOwnerChanged"), this,
             SLOT(nameOwnerChanged(QString, QString, QString)));
         load();
         // Precise: each player is read at most, and at least, every period.
