@@ -46,12 +46,11 @@ template<std::size_t N> constexpr std::size_t countOf(const FaceCommand (&)[N])
 }
 
 const Face Faces[] = {
-    { "Winamp", { "Winamp v2.x", nullptr }, "Winamp", "Linux/Player", true, true, WinampCommands,
+    { { "Winamp v2.x", nullptr }, "Winamp", "Linux/Player", true, true, WinampCommands,
         countOf(WinampCommands) },
-    { "Media Player", { "WMPlayerApp", "Media Player 2" }, nullptr, "Linux/MediaPlayer", false,
-        false, MediaPlayerCommands, countOf(MediaPlayerCommands) },
-    { "TV viewer", { "K!TV XP", nullptr }, nullptr, "Linux/Tv", false, false, TvCommands,
-        countOf(TvCommands) },
+    { { "WMPlayerApp", "Media Player 2" }, nullptr, "Linux/MediaPlayer", false, false,
+        MediaPlayerCommands, countOf(MediaPlayerCommands) },
+    { { "K!TV XP", nullptr }, nullptr, "Linux/Tv", false, false, TvCommands, countOf(TvCommands) },
 };
 } // namespace
 

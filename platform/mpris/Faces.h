@@ -31,7 +31,6 @@ struct FaceCommand
 
 struct Face
 {
-    const char *name;
     const char *classes[2]; // window classes it answers to; nullptr where fewer
     const char *title; // also found by this title alone; nullptr: only by class
     const char *settingKey; // PELOX.INI key naming its player by bus-name suffix

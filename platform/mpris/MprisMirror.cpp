@@ -346,7 +346,7 @@ void MprisMirror::addPlayer(const QString &busName, const QString &owner)
         return;
     if (it != m_players.end())
         m_players.erase(it);
-    m_players.emplace(busName, PlayerState(busName, owner, m_nextHandle++));
+    m_players.emplace(busName, PlayerState(owner, m_nextHandle++));
 }
 
 #include "MprisMirror.moc"

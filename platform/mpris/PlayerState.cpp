@@ -45,9 +45,8 @@ QString trackIdentity(const QVariantMap &metadata)
 }
 } // namespace
 
-PlayerState::PlayerState(QString busName, QString owner, WindowHandle handle)
-    : m_busName(std::move(busName))
-    , m_owner(std::move(owner))
+PlayerState::PlayerState(QString owner, WindowHandle handle)
+    : m_owner(std::move(owner))
     , m_handle(handle)
 {
 }

@@ -20,9 +20,8 @@ class PlayerState
 public:
     using Clock = std::chrono::steady_clock;
 
-    PlayerState(QString busName, QString owner, WindowHandle handle);
+    PlayerState(QString owner, WindowHandle handle);
 
-    const QString &busName() const { return m_busName; }
     const QString &owner() const { return m_owner; }
     WindowHandle handle() const { return m_handle; }
 
@@ -64,7 +63,6 @@ private:
     void setStatus(const QString &status, Clock::time_point now);
     void setRate(double rate, Clock::time_point now);
 
-    QString m_busName;
     QString m_owner;
     WindowHandle m_handle;
     bool m_loaded = false;

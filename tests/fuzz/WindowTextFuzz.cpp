@@ -68,7 +68,7 @@ void checkWindowText(const QString &text)
         metadata.insert(QStringLiteral("xesam:trackNumber"), part(4).toInt());
     const QString status = part(5);
 
-    PlayerState player(QStringLiteral("org.mpris.MediaPlayer2.fuzz"), QStringLiteral(":1.1"), 1);
+    PlayerState player(QStringLiteral(":1.1"), 1);
     player.applyPlayer(
         { { QStringLiteral("Metadata"), metadata }, { QStringLiteral("PlaybackStatus"), status } },
         PlayerState::Clock::time_point {});

@@ -24,7 +24,7 @@ QVariantMap status(const char *s)
 // A player read in full at t0: track "a", Playing at 10 s, rate 1.
 PlayerState playingAt10s(Clock::time_point t0)
 {
-    PlayerState p(QStringLiteral("org.mpris.MediaPlayer2.x"), QStringLiteral(":1.7"), 1);
+    PlayerState p(QStringLiteral(":1.7"), 1);
     p.applyPlayer(
         { { QStringLiteral("Metadata"), track("a") },
             { QStringLiteral("PlaybackStatus"), QStringLiteral("Playing") },
@@ -129,7 +129,7 @@ TEST(PlayerState, WindowTextFollowsEveryChange)
 
 TEST(PlayerState, NotLoadedUntilAFullRead)
 {
-    PlayerState p(QStringLiteral("org.mpris.MediaPlayer2.x"), QStringLiteral(":1.7"), 1);
+    PlayerState p(QStringLiteral(":1.7"), 1);
     p.applyPlayer(status("Playing"), Clock::time_point {});
     EXPECT_FALSE(p.loaded()) << "a signal alone is not a picture of the player";
     EXPECT_TRUE(playingAt10s(Clock::time_point {}).loaded());
