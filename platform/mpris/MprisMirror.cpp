@@ -284,9 +284,11 @@ void MprisMirror::readPlayer(const QString &owner)
             = m_bus.properties(owner, MprisBus::RootInterface, Deadline(m_options.readLimit));
         if (!root)
             return;
-        hasTrackList = root->value(QStringLiteral("HasTrackList")).toBool() ? 1 : 0;
-        forEachOf(
-            owner, [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyRoot(*root); });
+        // Still -1 where the player leaves HasTrackList out: no track list is read then either.
+        forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) {
+            p.applyRoot(*root);
+            hasTrackList = p.hasTrackList();
+        });
     }
     if (hasTrackList == 1)
         readTracks(owner);
