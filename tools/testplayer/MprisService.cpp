@@ -117,8 +117,9 @@ MprisService::MprisService(TestPlayer &player, Options options, CallLog &log, QO
     , m_connection(QString())
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();
-    connect(&m_player, &TestPlayer::changed, this,
-        [this](const QStringList &names) { emitChanged(names); });
+    connect(&m_player, &TestPlayer::changed, this, [this](const QStringList &names) {
+        emitChanged(PlayerInterface, filtered(playerProperties(), names));
+    });
     connect(&m_player, &TestPlayer::seeked, this, [this](qint64 us) { emitSeeked(us); });
 }
 
@@ -273,12 +274,7 @@ QDBusMessage MprisService::set(const QDBusMessage &call)
                 QDBusError::InvalidArgs, QStringLiteral("Fullscreen is a boolean"));
         if (value.toBool() != m_fullscreen) {
             m_fullscreen = value.toBool();
-            QDBusMessage signal = QDBusMessage::createSignal(
-                ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"));
-            signal << RootInterface
-                   << QVariantMap { { QStringLiteral("Fullscreen"), m_fullscreen } }
-                   << QStringList();
-            send(signal);
+            emitChanged(RootInterface, { { QStringLiteral("Fullscreen"), m_fullscreen } });
         }
         return call.createReply();
     }
@@ -445,11 +441,11 @@ QDBusMessage MprisService::introspectNode(const QDBusMessage &call)
     return call.createReply(xml);
 }
 
-void MprisService::emitChanged(const QStringList &names)
+void MprisService::emitChanged(const QString &interface, const QVariantMap &changed)
 {
     QDBusMessage signal = QDBusMessage::createSignal(
         ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"));
-    signal << PlayerInterface << filtered(playerProperties(), names) << QStringList();
+    signal << interface << changed << QStringList();
     send(signal);
 }
 

@@ -81,7 +81,8 @@ private:
     QDBusMessage reverse(const QDBusMessage &call);
     QDBusMessage introspectNode(const QDBusMessage &call);
 
-    void emitChanged(const QStringList &names);
+    // PropertiesChanged of one interface, with the changed values.
+    void emitChanged(const QString &interface, const QVariantMap &changed);
     void emitSeeked(qint64 positionUs);
     void emitTrackListReplaced();
     void send(const QDBusMessage &signal);
