@@ -8,27 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace {
-using Settings = std::map<std::string, QString>;
-
-MprisWindowSystem::Options optionsWith(const Settings &settings)
-{
-    MprisWindowSystem::Options options;
-    // No periodic read: a call log then holds only what the commands sent.
-    options.refreshPeriod = std::chrono::hours(1);
-    options.setting = [settings](const char *key) {
-        const auto it = settings.find(key);
-        return it == settings.end() ? QString() : it->second;
-    };
-    return options;
-}
-
 TEST(MprisFaces, EachCommandReachesItsPlayerAndNoOther)
 {
     TestPlayerProcess music(uniqueName("music"));

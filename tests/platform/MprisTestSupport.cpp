@@ -20,6 +20,17 @@ namespace {
 const QString PlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 } // namespace
 
+MprisWindowSystem::Options optionsWith(const Settings &settings, std::chrono::milliseconds refresh)
+{
+    MprisWindowSystem::Options options;
+    options.refreshPeriod = refresh;
+    options.setting = [settings](const char *key) {
+        const auto it = settings.find(key);
+        return it == settings.end() ? QString() : it->second;
+    };
+    return options;
+}
+
 bool eventually(const std::function<bool()> &predicate, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

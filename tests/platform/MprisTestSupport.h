@@ -3,6 +3,8 @@
 // pelox-testplayer run as a child process on it with its own bus name and call log.
 #pragma once
 
+#include "MprisWindowSystem.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -10,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <string>
 
 // A dbus-daemon --session of the test's own. It dies with the test process.
 class PrivateBus
@@ -28,6 +33,17 @@ private:
     QProcess m_daemon;
     QString m_address;
 };
+
+// No periodic read during a test unless it asks for one: what the mirror shows then came from
+// the first read or from a signal, and a call log holds only what the commands sent.
+constexpr std::chrono::hours NoRefresh { 1 };
+
+// PELOX.INI keys and their values; a key not listed is empty.
+using Settings = std::map<std::string, QString>;
+
+// The window system's options with these settings and this period between full reads.
+MprisWindowSystem::Options optionsWith(
+    const Settings &settings, std::chrono::milliseconds refresh = NoRefresh);
 
 // A name no other test process uses: stem_<pid>_<n>.
 QString uniqueName(const char *stem);

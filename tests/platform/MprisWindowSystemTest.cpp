@@ -18,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -39,19 +38,11 @@ void command(WindowSystem &ws, WindowHandle w, std::uintptr_t number)
     ws.sendMessage(w, WM_COMMAND_MESSAGE, number, 0);
 }
 
-// No periodic read during a test unless it asks for one: what the mirror shows then came from
-// the first read or from a signal.
-constexpr std::chrono::hours NoRefresh { 1 };
-
+// Winamp's face set to present the player named configured.
 MprisWindowSystem::Options optionsFor(
     const QString &configured = {}, std::chrono::milliseconds refresh = NoRefresh)
 {
-    MprisWindowSystem::Options options;
-    options.setting = [configured](const char *key) {
-        return std::strcmp(key, "Linux/Player") == 0 ? configured : QString();
-    };
-    options.refreshPeriod = refresh;
-    return options;
+    return optionsWith({ { "Linux/Player", configured } }, refresh);
 }
 
 // The player's window once the mirror holds it, read in full.
