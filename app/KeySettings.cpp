@@ -59,15 +59,16 @@ void KeySettings::load(bool first)
     }
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
         m_watcher.addPath(m_path);
+    // The file in use now, which is another one once the first is gone: the lines and the name
+    // their messages give come from the same reading of it.
+    QString source;
     std::vector<KeySettingLine> lines;
-    for (const PeloxIniEntry &entry : peloxIniGroup(QStringLiteral("Keys")))
+    for (const PeloxIniEntry &entry : peloxIniGroup(QStringLiteral("Keys"), &source))
         lines.push_back({ entry.line, entry.key, entry.value });
     if (!first && sameLines(lines, m_lines))
         return;
     m_lines = std::move(lines);
     const KeyAliases parsed = parseKeyAliases(m_lines);
-    // The lines came from the file in use now, which is another one once the first is gone.
-    const QString source = peloxIniPath();
     for (const KeySettingProblem &problem : parsed.problems)
         std::fprintf(
             m_errors, "%s\n", keySettingMessage(source, problem).toLocal8Bit().constData());

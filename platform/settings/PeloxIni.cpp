@@ -145,8 +145,10 @@ QVariant peloxSetting(const QString &key, const QVariant &fallback)
     return ini->values.value(key, fallback);
 }
 
-std::vector<PeloxIniEntry> peloxIniGroup(const QString &group)
+std::vector<PeloxIniEntry> peloxIniGroup(const QString &group, QString *path)
 {
     const std::shared_ptr<const IniSnapshot> ini = currentSnapshot();
+    if (path)
+        *path = ini->stamp.path;
     return ini->groups.value(group);
 }

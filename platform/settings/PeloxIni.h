@@ -36,5 +36,6 @@ QVariant peloxSetting(const QString &key, const QVariant &fallback = {});
 
 // Every "key=value" line of [group] in the file in use, in file order, repeated keys and all
 // (lines before the first group header count as [General]); empty without a file or group.
-// Group names are compared exactly.
-std::vector<PeloxIniEntry> peloxIniGroup(const QString &group);
+// Group names are compared exactly. When path is given it receives the path of the file the lines
+// came from (empty without a file), so that a message about a line names that very file.
+std::vector<PeloxIniEntry> peloxIniGroup(const QString &group, QString *path = nullptr);

@@ -89,9 +89,11 @@ TEST_F(PeloxIniTest, CurrentDirectoryThenExecutableFolderThenUserConfiguration)
         }
         EXPECT_EQ(peloxIniPath(), step.path);
         EXPECT_EQ(port(), step.port);
-        const std::vector<PeloxIniEntry> keys = peloxIniGroup(QStringLiteral("Keys"));
+        QString source = QStringLiteral("not filled in");
+        const std::vector<PeloxIniEntry> keys = peloxIniGroup(QStringLiteral("Keys"), &source);
         EXPECT_EQ(keys.empty() ? QString() : keys.front().key, step.firstKey)
             << step.port.toStdString();
+        EXPECT_EQ(source, step.path) << "the lines name the file they came from";
     }
 }
 
