@@ -8,18 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
-namespace {
-bool sameLines(const std::vector<KeySettingLine> &a, const std::vector<KeySettingLine> &b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const KeySettingLine &x, const KeySettingLine &y) {
-            return x.line == y.line && x.key == y.key && x.value == y.value;
-        });
-}
-} // namespace
-
 QString keySettingMessage(const QString &path, const KeySettingProblem &problem)
 {
     return QStringLiteral("%1:%2: [Keys] %3")
@@ -65,7 +53,7 @@ void KeySettings::load(bool first)
     std::vector<KeySettingLine> lines;
     for (const PeloxIniEntry &entry : peloxIniGroup(QStringLiteral("Keys"), &source))
         lines.push_back({ entry.line, entry.key, entry.value });
-    if (!first && sameLines(lines, m_lines))
+    if (!first && lines == m_lines)
         return;
     m_lines = std::move(lines);
     const KeyAliases parsed = parseKeyAliases(m_lines);

@@ -19,6 +19,10 @@ struct KeySettingLine
     int line;
     QString key;
     QString value;
+    bool operator==(const KeySettingLine &other) const
+    {
+        return line == other.line && key == other.key && value == other.value;
+    }
 };
 
 // code acts as the row of the key table whose own code is rowCode.
