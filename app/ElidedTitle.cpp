@@ -16,12 +16,15 @@ ElidedTitle::ElidedTitle(QLabel *label)
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     label->setSizePolicy(policy);
     label->installEventFilter(this);
+    // The tool tip holds the whole text; it changes only with the text, not with each elision.
+    label->setToolTip(m_text);
     elide();
 }
 
 void ElidedTitle::setText(const QString &text)
 {
     m_text = text;
+    m_label->setToolTip(m_text);
     elide();
 }
 
@@ -36,7 +39,6 @@ bool ElidedTitle::eventFilter(QObject *watched, QEvent *event)
 
 void ElidedTitle::elide()
 {
-    m_label->setToolTip(m_text);
     // A label that is not shown has no width of its own yet: it keeps the whole text until it is.
     if (!m_label->isVisible()) {
         m_label->setText(m_text);

@@ -16,7 +16,6 @@ public:
     explicit ElidedTitle(QLabel *label);
 
     void setText(const QString &text);
-    QString text() const { return m_text; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
