@@ -14,6 +14,8 @@ bool isSpace(std::uint8_t c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+} // namespace
+
 int hexDigit(std::uint8_t c)
 {
     if (c >= '0' && c <= '9')
@@ -24,8 +26,6 @@ int hexDigit(std::uint8_t c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::uint8_t checksum(const std::uint8_t *bytes, std::size_t count)
 {

@@ -15,6 +15,9 @@ constexpr int HeaderSize = 3;
 // Font, row and column of a text frame, between the opcode and the text.
 constexpr int TextArgumentCount = 3;
 
+// The value of c as a hexadecimal digit, 0-9, a-f or A-F, or -1 when it is none of them.
+int hexDigit(std::uint8_t c);
+
 // The sum of the first count bytes, modulo 256.
 std::uint8_t checksum(const std::uint8_t *bytes, std::size_t count);
 

@@ -3,6 +3,7 @@
 #include "KeyAliases.h"
 
 #include "DisplayUnit.h"
+#include "FrameCodec.h"
 #include "KeyMap.h"
 
 #include <QList>
@@ -15,18 +16,6 @@ constexpr int MaxHexDigits = 8;
 QString hexCode(std::uint32_t code)
 {
     return QString::asprintf("0x%08X", static_cast<unsigned>(code));
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
 }
 
 // Where a code was given: the row and the line that gave it.
@@ -65,7 +54,8 @@ std::optional<std::uint32_t> parseKeyCode(QStringView text)
         return std::nullopt;
     std::uint32_t code = 0;
     for (const QChar c : digits) {
-        const int digit = hexDigit(c);
+        // A character past Latin-1 reads as 0, which is no digit either.
+        const int digit = frame_codec::hexDigit(static_cast<std::uint8_t>(c.toLatin1()));
         if (digit < 0)
             return std::nullopt;
         code = code << 4 | static_cast<std::uint32_t>(digit);

@@ -26,6 +26,7 @@ TEST(KeyAliases, CodesAreHexadecimalWithOrWithout0xInAnyCase)
         { "12 34", std::nullopt }, { "-1", std::nullopt }, { "+1f", std::nullopt },
         { "0x0x1", std::nullopt }, { "1F h", std::nullopt },
         { "\xd9\xa3", std::nullopt }, // an Arabic-Indic digit three: a digit, but not hexadecimal
+        { "\xc5\x81", std::nullopt }, // U+0141: its low byte is an 'A', but it is not Latin-1
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseKeyCode(QString::fromUtf8(c.text)), c.code) << '"' << c.text << '"';
