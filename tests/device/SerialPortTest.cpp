@@ -5,11 +5,11 @@
 #include "PosixPortPath.h"
 #include "PtyPair.h"
 #include "SerialNative.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -145,26 +145,6 @@ TEST_F(SerialPortRead, PurgeDropsBytesThatArrivedEarlier)
     EXPECT_EQ(port.readByte(), 0x42);
 }
 
-// A folder of its own for links to pseudo-terminals, removed at the end.
-class LinkDir
-{
-public:
-    LinkDir()
-    {
-        char name[] = "/tmp/pelox-serial-test-XXXXXX";
-        m_path = ::mkdtemp(name) ? name : "";
-    }
-    ~LinkDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string file(const char *name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
 // Points link at target, replacing what was there.
 bool pointLink(const std::string &link, const std::string &target)
 {
@@ -206,7 +186,7 @@ TEST(SerialPortLostLine, EveryKindOfLossIsReportedAndTheDeadPortIsNotWaitedOn)
     for (const LossRow &row : LossRows) {
         for (const Probe probe : { Probe::LineLostAlone, Probe::Read, Probe::Write }) {
             SCOPED_TRACE(std::string(row.name) + ", probe " + std::to_string(int(probe)));
-            LinkDir dir;
+            TempDir dir;
             PtyPair pty, other;
             ASSERT_TRUE(pty.ok() && other.ok());
             const std::string link = dir.file("unit");
@@ -250,7 +230,7 @@ TEST_F(SerialPortRead, SilenceIsNotALostLine)
 
 TEST(SerialPortLostLine, ReopenFindsTheDeviceAgainOnceItsNameIsBack)
 {
-    LinkDir dir;
+    TempDir dir;
     const std::string link = dir.file("unit");
     auto pty = std::make_unique<PtyPair>();
     ASSERT_TRUE(pty->ok() && pointLink(link, pty->slaveName()));
@@ -281,7 +261,7 @@ TEST(SerialPortLostLine, ReopenFindsTheDeviceAgainOnceItsNameIsBack)
 
 TEST(SerialPortLostLine, LosingAndReopeningLeaksNoDescriptor)
 {
-    LinkDir dir;
+    TempDir dir;
     const std::string link = dir.file("unit");
     SerialPort port;
     int baseline = -1;
@@ -331,7 +311,7 @@ TEST(SerialPortOpen, FailureNamesTheSystemsReason)
 // named is the one that owns the device.
 TEST(SerialPortOpen, RefusedDeviceNamesTheGroupThatOwnsIt)
 {
-    LinkDir dir;
+    TempDir dir;
     const std::string device = dir.file("ttyFAKE");
     std::FILE *file = std::fopen(device.c_str(), "w");
     ASSERT_NE(file, nullptr) << device;

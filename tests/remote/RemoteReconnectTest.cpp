@@ -4,13 +4,12 @@
 // and paint the new unit's LCD in full; one stderr line says the line was lost, one that it is
 // back, both naming the port.
 #include "LoopRig.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -62,21 +61,6 @@ private:
     int m_saved = -1;
 };
 
-struct Folder
-{
-    Folder()
-    {
-        char name[] = "/tmp/pelox-reconnect-test-XXXXXX";
-        path = ::mkdtemp(name) ? name : "";
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 class Reconnect : public ::testing::TestWithParam<int>
 {
 };
@@ -84,9 +68,9 @@ class Reconnect : public ::testing::TestWithParam<int>
 TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
 {
     const auto outage = std::chrono::seconds(GetParam());
-    Folder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const std::string linkPath = folder.path + "/unit";
+    TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string linkPath = folder.file("unit");
     LoopRig rig(linkPath);
     int lost = 0, restored = 0;
     QString lostPort, lostReason;
@@ -107,7 +91,7 @@ TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
         return which;
     };
 
-    StderrCapture errors(folder.path + "/stderr.txt");
+    StderrCapture errors(folder.file("stderr.txt"));
     rig.openWinamp();
     rig.attach();
     rig.start(PeriodMs);

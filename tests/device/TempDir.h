@@ -1,5 +1,6 @@
 // TempDir: a private folder under /tmp for one test's files (links, dumps, program output), so
-// tests that run in parallel never share a path. Removed with everything in it at the end.
+// tests that run in parallel never share a path. Removed with everything in it at the end. The
+// device, emulator and remote suites share it through the pelox_test_tempdir target.
 #pragma once
 
 #include <cstdlib>
@@ -12,7 +13,7 @@ class TempDir
 public:
     TempDir()
     {
-        char name[] = "/tmp/pelox-emulator-test-XXXXXX";
+        char name[] = "/tmp/pelox-test-XXXXXX";
         m_path = ::mkdtemp(name) ? name : "";
     }
     ~TempDir()
@@ -24,6 +25,8 @@ public:
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
 
+    // The folder's path; empty when it could not be made.
+    const std::string &path() const { return m_path; }
     std::string file(const char *name) const { return m_path + "/" + name; }
 
 private:
