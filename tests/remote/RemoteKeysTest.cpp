@@ -41,6 +41,14 @@ int emptyPollsAfter(const std::vector<EmulatedUnit::FrameRecord> &frames, std::s
     return count;
 }
 
+// Waits until the status line ends with the code, as "ir=%08X".
+bool statusEndsWith(LoopRig &rig, std::uint32_t code)
+{
+    char ir[16];
+    std::snprintf(ir, sizeof ir, "ir=%08X", code);
+    return rig.waitUntil([&] { return rig.log.lastStatus().endsWith(ir); });
+}
+
 struct Started
 {
     explicit Started(const std::vector<KeyAlias> &aliases = {})
@@ -163,9 +171,7 @@ TEST(RemoteKeys, CodesWithoutAnActionOnlyShowInTheStatusLine)
         ASSERT_GE(d.size(), 2u);
         // No 'Y', no wait: the cycle goes straight on with the Winamp screen.
         EXPECT_EQ(d[1], "T0,2,0| 1:05") << std::hex << code;
-        char ir[16];
-        std::snprintf(ir, sizeof ir, "ir=%08X", code);
-        EXPECT_TRUE(rig.waitUntil([&] { return rig.log.lastStatus().endsWith(ir); })) << ir;
+        EXPECT_TRUE(statusEndsWith(rig, code)) << "ir=" << std::hex << code;
     }
     rig.stopAndWait();
     EXPECT_TRUE(commandsTo(rig.windows, s.winamp).empty());
@@ -269,13 +275,6 @@ const std::vector<KeyAlias> otherRemote = {
     { 0x888888F0, 0x02730C00 }, // next track again, from a code with the unit's bit pattern
     { 0x027C0000, 0x02730C00 }, // the table's previous-track code, taken over by next
 };
-
-bool statusEndsWith(LoopRig &rig, std::uint32_t code)
-{
-    char ir[16];
-    std::snprintf(ir, sizeof ir, "ir=%08X", code);
-    return rig.waitUntil([&] { return rig.log.lastStatus().endsWith(ir); });
-}
 
 TEST(RemoteKeyAliases, AMappedCodeActsAsItsRowAndTheStatusLineShowsTheCodeItself)
 {
