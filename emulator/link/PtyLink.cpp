@@ -284,11 +284,8 @@ void PtyLink::run()
 
         feed(pacer.arrived(Clock::now()), queue);
         const Clock::time_point t = Clock::now();
-        for (auto &chunk : m_unit.tick(t))
-            queue.push_back(Pending { t + chunk.delay, std::move(chunk.bytes), chunk.frame });
+        enqueue(queue, m_unit.tick(t), t);
         // Chunks whose delay is over go on the line in due order.
-        std::stable_sort(queue.begin(), queue.end(),
-            [](const Pending &a, const Pending &b) { return a.due < b.due; });
         while (!queue.empty() && queue.front().due <= t) {
             pacer.send(queue.front().bytes, queue.front().frame, queue.front().due);
             queue.pop_front();
@@ -307,9 +304,21 @@ void PtyLink::feed(const std::vector<LinePacer::Arrival> &bytes, std::deque<Pend
         if (i + 1 < bytes.size() && bytes[i + 1].at == bytes[i].at)
             continue;
         const Clock::time_point at = bytes[i].at;
-        for (auto &chunk : m_unit.consume(run.data(), run.size(), at))
-            queue.push_back(Pending { at + chunk.delay, std::move(chunk.bytes), chunk.frame });
+        enqueue(queue, m_unit.consume(run.data(), run.size(), at), at);
         run.clear();
+    }
+}
+
+// Puts reply chunks produced at time from into the queue, each due after its delay. The queue
+// stays ordered by due time; chunks due at the same time keep the order they came in.
+void PtyLink::enqueue(std::deque<Pending> &queue, std::vector<EmulatedUnit::ReplyChunk> &&chunks,
+    Clock::time_point from)
+{
+    for (auto &chunk : chunks) {
+        Pending p { from + chunk.delay, std::move(chunk.bytes), chunk.frame };
+        const auto at = std::upper_bound(queue.begin(), queue.end(), p.due,
+            [](Clock::time_point t, const Pending &q) { return t < q.due; });
+        queue.insert(at, std::move(p));
     }
 }
 

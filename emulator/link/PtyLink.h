@@ -72,6 +72,8 @@ private:
     };
     void run();
     void feed(const std::vector<LinePacer::Arrival> &bytes, std::deque<Pending> &queue);
+    static void enqueue(std::deque<Pending> &queue, std::vector<EmulatedUnit::ReplyChunk> &&chunks,
+        Clock::time_point from);
     void writeReady(LinePacer &pacer);
     void watchOpens();
 
