@@ -231,6 +231,8 @@ void PtyLink::run()
 #endif
     std::deque<Pending> queue; // reply chunks waiting for their delay, ordered by due time
     LinePacer pacer;
+    bool refused = false; // the slave did not take all of the bytes now waiting in the pacer
+    Clock::time_point refusedSince {}; // first refused write of those bytes
     std::uint8_t buffer[512];
 
     while (m_running) {
@@ -246,7 +248,7 @@ void PtyLink::run()
         if (!queue.empty())
             sooner(queue.front().due);
         // Bytes the slave does not take (nobody reading, buffer full) are offered again in steps.
-        if (m_refused)
+        if (refused)
             sooner(now + std::chrono::milliseconds(RetryWriteMs));
         if (m_unit.hasPartialFrame())
             sooner(now + std::chrono::milliseconds(PartialTickMs));
@@ -265,9 +267,10 @@ void PtyLink::run()
             break;
         if (!m_running)
             break;
-        if (count > 0 && (fds[2].revents & POLLIN))
+        // On a timeout or an interruption every revents is still 0.
+        if (fds[2].revents & POLLIN)
             watchOpens();
-        if (count > 0 && (fds[1].revents & POLLIN)) {
+        if (fds[1].revents & POLLIN) {
             for (;;) {
                 const ssize_t n = ::read(m_master, buffer, sizeof buffer);
                 if (n <= 0)
@@ -277,7 +280,7 @@ void PtyLink::run()
                 m_lastReceived = t.time_since_epoch().count();
                 pacer.received(buffer, static_cast<std::size_t>(n), t);
             }
-        } else if (count > 0 && (fds[1].revents & (POLLHUP | POLLERR))) {
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
             // Cannot happen while the link holds the slave; never spin on it all the same.
             std::this_thread::sleep_for(std::chrono::milliseconds(RetryWriteMs));
         }
@@ -290,7 +293,7 @@ void PtyLink::run()
             pacer.send(queue.front().bytes, queue.front().frame, queue.front().due);
             queue.pop_front();
         }
-        writeReady(pacer);
+        writeReady(pacer, refused, refusedSince);
     }
 }
 
@@ -322,7 +325,7 @@ void PtyLink::enqueue(std::deque<Pending> &queue, std::vector<EmulatedUnit::Repl
     }
 }
 
-void PtyLink::writeReady(LinePacer &pacer)
+void PtyLink::writeReady(LinePacer &pacer, bool &refused, Clock::time_point &refusedSince)
 {
     const std::vector<std::uint8_t> bytes = pacer.ready(Clock::now());
     if (bytes.empty())
@@ -334,20 +337,20 @@ void PtyLink::writeReady(LinePacer &pacer)
         for (std::uint64_t frame : pacer.take(static_cast<std::size_t>(n)))
             m_unit.noteReplySent(frame, t);
         // A short write: the slave's buffer is full; the rest is offered again shortly.
-        m_refused = static_cast<std::size_t>(n) < bytes.size();
-        m_refusedSince = t;
+        refused = static_cast<std::size_t>(n) < bytes.size();
+        refusedSince = t;
         return;
     }
     const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
-    if (retry && !m_refused)
-        m_refusedSince = t;
-    if (retry && t - m_refusedSince < GiveUpAfter) {
-        m_refused = true;
+    if (retry && !refused)
+        refusedSince = t;
+    if (retry && t - refusedSince < GiveUpAfter) {
+        refused = true;
         return;
     }
     // The line is gone or nobody has read for a long time.
     pacer.take(bytes.size());
-    m_refused = false;
+    refused = false;
 }
 
 // A close of the slave by the application ends its exclusive claim: Linux keeps a pseudo-

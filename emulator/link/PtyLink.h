@@ -74,7 +74,7 @@ private:
     void feed(const std::vector<LinePacer::Arrival> &bytes, std::deque<Pending> &queue);
     static void enqueue(std::deque<Pending> &queue, std::vector<EmulatedUnit::ReplyChunk> &&chunks,
         Clock::time_point from);
-    void writeReady(LinePacer &pacer);
+    void writeReady(LinePacer &pacer, bool &refused, Clock::time_point &refusedSince);
     void watchOpens();
 
     EmulatedUnit &m_unit;
@@ -92,8 +92,6 @@ private:
     std::atomic<std::uint64_t> m_closes { 0 };
     std::atomic<std::uint32_t> m_baud { 0 };
     std::atomic<int> m_replyLatencyMs { 0 };
-    Clock::time_point m_refusedSince {}; // first refused write of the bytes now waiting
-    bool m_refused = false;
     mutable std::mutex m_lock; // guards the strings below
     std::string m_linkPath;
     std::string m_slaveName;
