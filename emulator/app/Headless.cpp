@@ -16,14 +16,23 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-constexpr int EndingSignals[] = { SIGTERM, SIGINT, SIGHUP, SIGQUIT };
-
 void onSignal(int)
 {
     g_stop = 1;
 }
 
 } // namespace
+
+void installEndingSignals(void (*handler)(int))
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
+        ::sigaction(signal, &action, nullptr);
+}
 
 int runHeadless(const EmulatorOptions &options)
 {
@@ -45,13 +54,7 @@ int runHeadless(const EmulatorOptions &options)
     // Steps at time 0 take effect before the first byte can arrive.
     bool ok = runner.runDue(0);
 
-    struct sigaction action
-    {
-    };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : EndingSignals)
-        ::sigaction(signal, &action, nullptr);
+    installEndingSignals(onSignal);
     if (!link.start(options.link)) {
         std::fprintf(stderr, "pelox-emulator: %s\n", link.error().c_str());
         return 1;

@@ -6,3 +6,7 @@
 #include "Options.h"
 
 int runHeadless(const EmulatorOptions &options);
+
+// Installs handler for the signals that end the emulator in either mode: SIGTERM, SIGINT, SIGHUP
+// (its terminal went away) and SIGQUIT.
+void installEndingSignals(void (*handler)(int));

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,13 +39,7 @@ int runWindow(int argc, char **argv, const EmulatorOptions &options)
     // SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT close the window like the user
     // would, so the link is removed. A signal before the event loop runs waits in the pair.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-        struct sigaction action
-        {
-        };
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
-            ::sigaction(signal, &action, nullptr);
+        installEndingSignals(onSignal);
         auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
     }
