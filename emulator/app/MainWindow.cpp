@@ -123,10 +123,13 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
     hooks.baud = [this](std::uint32_t baud) { setLine(baud, m_link.replyLatencyMs()); };
     hooks.replyLatency = [this](int ms) { setLine(m_link.baud(), ms); };
     hooks.typeCode = [this](std::uint32_t code) { typeAndHold(code); };
+    // A code held by a 'type' step is let go like the user would, its button's released()
+    // releasing the key; a key held by a 'press' step is released directly.
     hooks.release = [this] {
         if (m_sendCode->isDown())
             clickCodeButton(QEvent::MouseButtonRelease);
-        releaseCode();
+        else
+            releaseCode();
     };
     m_runner = std::make_unique<ScriptRunner>(unit, std::move(steps), hooks);
     m_clock.start();
