@@ -69,10 +69,15 @@ public:
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The environment of the test, its Qt platform (if any) replaced by offscreen: getenv()
+        // takes the first entry of a name, so an inherited one would win.
+        const std::string platform = "QT_QPA_PLATFORM=";
         std::vector<std::string> env;
-        for (char **e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        for (char **e = environ; *e; ++e) {
+            if (std::string(*e).compare(0, platform.size(), platform) != 0)
+                env.emplace_back(*e);
+        }
+        env.emplace_back(platform + "offscreen");
         std::vector<char *> envp;
         for (std::string &e : env)
             envp.push_back(e.data());
