@@ -45,6 +45,16 @@ QPushButton *buttonFor(QWidget &window, std::uint32_t code)
     return nullptr;
 }
 
+// The code field's button.
+QPushButton *sendButton(QWidget &window)
+{
+    for (QPushButton *b : window.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Hold to send"))
+            return b;
+    }
+    return nullptr;
+}
+
 class EmulatorWindowTest : public ::testing::Test
 {
 protected:
@@ -89,11 +99,7 @@ TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
 {
     auto *field = m_window.findChild<QLineEdit *>();
     ASSERT_NE(field, nullptr);
-    QPushButton *send = nullptr;
-    for (QPushButton *b : m_window.findChildren<QPushButton *>()) {
-        if (b->text() == QStringLiteral("Hold to send"))
-            send = b;
-    }
+    QPushButton *send = sendButton(m_window);
     ASSERT_NE(send, nullptr);
 
     struct Case
@@ -150,11 +156,7 @@ TEST(EmulatorWindowScriptTest, TypeStepFillsTheFieldAndHoldsItsButtonUntilReleas
         auto *field = window.findChild<QLineEdit *>();
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text(), QStringLiteral("0x800F0420"));
-        QPushButton *send = nullptr;
-        for (QPushButton *b : window.findChildren<QPushButton *>()) {
-            if (b->text() == QStringLiteral("Hold to send"))
-                send = b;
-        }
+        QPushButton *send = sendButton(window);
         ASSERT_NE(send, nullptr);
         EXPECT_EQ(send->isDown(), c.held);
         EXPECT_EQ(pollKey(unit), c.held ? 0x800F0420u : EmulatedUnit::NoKey);
