@@ -208,9 +208,14 @@ void MprisWindowSystem::command(
 
 void MprisWindowSystem::setVolumeTo(const Target &target, double volume, const Deadline &deadline)
 {
-    if (m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume",
-            std::clamp(volume, 0.0, 1.0), deadline))
-        m_mirror.settle(deadline);
+    const double value = std::clamp(volume, 0.0, 1.0);
+    if (!m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume", value, deadline))
+        return;
+    // Some players announce no Volume change: the mirror holds what was set until the player's
+    // own word (a signal now, or the next full read) says otherwise.
+    m_mirror.withPlayer(target.player,
+        [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyVolume(value); });
+    m_mirror.settle(deadline);
 }
 
 double MprisWindowSystem::volumeOf(const Target &target, bool *known)
@@ -312,11 +317,18 @@ std::intptr_t MprisWindowSystem::lengthS(const Target &target, std::uintptr_t, c
     });
 }
 
+// -1 while the player's volume is not known (not read yet, published by no property, or the
+// player left alone after a time-out), so that a caller can tell it from a volume of 0.
 std::intptr_t MprisWindowSystem::volume(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
-        return std::intptr_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * 255));
+    if (target.owner.isEmpty() || m_bus.quiet(target.owner))
+        return -1;
+    std::intptr_t answer = -1;
+    m_mirror.withPlayer(target.player, [&](PlayerState &p, PlayerState::Clock::time_point) {
+        if (p.volumeKnown())
+            answer = std::intptr_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * 255));
     });
+    return answer;
 }
 
 std::intptr_t MprisWindowSystem::setVolume(

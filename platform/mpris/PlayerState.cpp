@@ -64,7 +64,7 @@ void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point n
         setRate(rate->toDouble(), now);
     const auto volume = properties.find(QStringLiteral("Volume"));
     if (volume != properties.end())
-        m_volume = volume->toDouble();
+        applyVolume(volume->toDouble());
     const auto position = properties.find(QStringLiteral("Position"));
     if (position != properties.end())
         applyPosition(position->toLongLong(), now);
@@ -109,6 +109,12 @@ void PlayerState::applyPosition(qint64 positionUs, Clock::time_point now)
 {
     m_positionUs = std::max<qint64>(positionUs, 0);
     m_positionTime = now;
+}
+
+void PlayerState::applyVolume(double volume)
+{
+    m_volume = volume;
+    m_volumeKnown = true;
 }
 
 void PlayerState::applyHasTrackList(bool hasTrackList)

@@ -115,8 +115,11 @@ TEST_F(WindowActions, StartUpClearsTheLcdOnceAndLeavesWinampsVolumeAlone)
             << "frame " << i << " '" << frames[i].opcode << "'";
     EXPECT_EQ(m_window->Slider2->value(), 127);
     EXPECT_EQ(m_window->LCDNumber4->intValue(), 0);
+    // Asking for the volume (wParam -666) is all the start-up says about it.
     for (const auto &m : m_windows.messages())
-        EXPECT_FALSE(m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume) << m;
+        EXPECT_FALSE(m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume
+            && m.wParam != std::uintptr_t(-666))
+            << m;
     EXPECT_TRUE(capture.warnings.isEmpty()) << capture.warnings.join('\n').toStdString();
     EXPECT_STREQ(m_window->metaObject()->className(), "maindialogImpl");
 }
