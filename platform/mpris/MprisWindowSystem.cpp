@@ -79,9 +79,26 @@ WindowHandle MprisWindowSystem::findWindow(const char *className, const char *ti
     if (!player)
         return 0;
     const WindowHandle window = windowOf(player, index);
+    if (f.hasTextAndQueries)
+        prefetchFileFigures(window);
     if (!title || (f.title && std::strcmp(title, f.title) == 0))
         return window;
     return f.hasTextAndQueries && windowText(window) == title ? window : 0;
+}
+
+// A new track's file is read as soon as a search finds its player, so that its figures are known
+// by the time the loop asks for them.
+void MprisWindowSystem::prefetchFileFigures(WindowHandle window)
+{
+    QString url;
+    fromMirror(targetOf(window), [&](PlayerState &p, PlayerState::Clock::time_point) {
+        if (!p.metadata().contains(QStringLiteral("xesam:audioSampleRate")))
+            url = p.metadata().value(QStringLiteral("xesam:url")).toString();
+        return 0;
+    });
+    TrackFileFigures::Figures figures;
+    if (!url.isEmpty())
+        m_fileFigures.figuresOf(url, figures);
 }
 
 std::string MprisWindowSystem::windowText(WindowHandle window)
@@ -353,11 +370,24 @@ std::intptr_t MprisWindowSystem::streamFigure(
     const StreamFigure *row = findStreamFigure(wParam);
     if (!row)
         return 0;
-    return fromMirror(target, [row](PlayerState &p, PlayerState::Clock::time_point) {
-        bool ok = false;
-        const qlonglong value = p.metadata().value(QLatin1String(row->metadataKey)).toLongLong(&ok);
-        if (!ok || value < 0)
-            return std::intptr_t(0);
-        return std::intptr_t(value >= row->scaleFrom ? value / row->divisor : value);
-    });
+    QString url; // of a track whose player does not publish this figure
+    const std::intptr_t published
+        = fromMirror(target, [row, &url](PlayerState &p, PlayerState::Clock::time_point) {
+              const QVariant figure = p.metadata().value(QLatin1String(row->metadataKey));
+              if (!figure.isValid()) {
+                  url = p.metadata().value(QStringLiteral("xesam:url")).toString();
+                  return std::intptr_t(0);
+              }
+              bool ok = false;
+              const qlonglong value = figure.toLongLong(&ok);
+              if (!ok || value < 0)
+                  return std::intptr_t(0);
+              return std::intptr_t(value >= row->scaleFrom ? value / row->divisor : value);
+          });
+    if (url.isEmpty())
+        return published;
+    TrackFileFigures::Figures figures;
+    if (!m_fileFigures.figuresOf(url, figures))
+        return 0; // being read: the next query has it
+    return std::intptr_t(figures.*(row->fileFigure) / row->fileDivisor);
 }

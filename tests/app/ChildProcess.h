@@ -31,9 +31,16 @@ struct PeloxRun
     int exitCode = -1;
     QStringList driverLog; // the lines the test driver wrote
     QString standardError;
+    QString standardOutput;
 };
 
 // Runs pelox in workDir on the given bus (empty: an address where no bus listens) with the test
-// driver loaded; extra holds more environment variables. Waits at most timeoutMs.
+// driver loaded, in a C locale; extra holds more environment variables (LANG among them, to run
+// in another). Waits at most timeoutMs.
 PeloxRun runPelox(const QString &workDir, const QString &busAddress,
-    const QProcessEnvironment &extra = {}, int timeoutMs = 30000);
+    const QProcessEnvironment &extra = {}, int timeoutMs = 30000,
+    const QStringList &arguments = {});
+
+// The environment runPelox gives pelox, for a test that runs it by itself.
+QProcessEnvironment peloxEnvironment(
+    const QString &workDir, const QString &busAddress, const QProcessEnvironment &extra = {});
