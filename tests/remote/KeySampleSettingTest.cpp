@@ -2,9 +2,9 @@
 // names the file and the line of a refused value.
 #include "KeySampleIni.h"
 #include "KeySampling.h"
-#include "TempDir.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,17 +51,23 @@ class KeySampleIni : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_dir.path().empty());
+        ASSERT_TRUE(m_dir.isValid());
         m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(m_dir.path())));
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     }
     void TearDown() override { QDir::setCurrent(m_previous); }
 
-    void write(const std::string &text) { std::ofstream(m_dir.file("PELOX.INI")) << text; }
+    void write(const std::string &text)
+    {
+        std::ofstream(m_dir.filePath(QStringLiteral("PELOX.INI")).toStdString()) << text;
+    }
     // configuredKeySampleMs with its messages caught.
     int read(std::string &messages)
     {
-        std::FILE *errors = std::tmpfile();
+        const std::string path = m_dir.filePath(QStringLiteral("errors.txt")).toStdString();
+        std::FILE *errors = std::fopen(path.c_str(), "w+");
+        if (!errors)
+            return -1;
         const int ms = configuredKeySampleMs(400, errors);
         std::rewind(errors);
         char line[512];
@@ -72,7 +78,7 @@ protected:
         return ms;
     }
 
-    TempDir m_dir;
+    QTemporaryDir m_dir;
     QString m_previous;
 };
 
