@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Winamp window that fakewinamp opens for the end-to-end test of pelox.exe
 # (tests/win32/pelox-e2e.sh) and for the Windows screenshot (cmake/screenshot-windows.sh), as
 # fakewinamp directives: its window text (playlist entry 7, its title, " - Winamp") and its

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # `apt-get source` through a private apt configuration, for the scripts that build a library from
 # Debian's own source (Google Benchmark for ./dev bench, Qt for Windows for the Windows stage).
 # The source lists are made from the machine's Debian archives only (the deb lines of

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The pieces every Pelox script that starts programs shares (the demo, the Windows test scripts,
 # the benchmarks, the soak, the screenshot scripts): polling for a condition with a time-out, one
 # registry of what to stop and undo when the script ends (its EXIT trap is set here), the display
