@@ -8,6 +8,7 @@
 #include "DisplayUnit.h"
 #include "ElidedTitle.h"
 #include "FatalMessages.h"
+#include "KeySampleIni.h"
 #include "KeySettings.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
@@ -98,8 +99,8 @@ void maindialogImpl::startWithPlayer()
     }
     m_portPath = QString::fromLocal8Bit(m_port->devicePath().c_str());
 
-    m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
     m_worker->setPeriod(LoopPeriodMs);
+    m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
     m_worker->attachPort(*m_port);
     watchKeySettings(*m_worker, this);
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops

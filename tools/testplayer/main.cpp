@@ -53,6 +53,9 @@ int main(int argc, char **argv)
         QStringLiteral("Append the call log to <file> instead of "
                        "standard output."),
         QStringLiteral("file"));
+    const QCommandLineOption timesOption(QStringLiteral("times"),
+        QStringLiteral("Begin every log line with the time of the call (milliseconds of the "
+                       "steady clock, CLOCK_MONOTONIC)."));
     const QCommandLineOption statusOption(QStringLiteral("status"),
         QStringLiteral("Start status: Playing, Paused or Stopped."), QStringLiteral("status"),
         QStringLiteral("Playing"));
@@ -79,9 +82,9 @@ int main(int argc, char **argv)
         QStringLiteral("url"));
     const QCommandLineOption versionOption(
         QStringLiteral("version"), QStringLiteral("Print the version and exit."));
-    parser.addOptions({ nameOption, logOption, statusOption, trackOption, noTrackListOption,
-        plainOption, noSignalsOption, noVolumeSignalOption, volumeOption, urlOption,
-        versionOption });
+    parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
+        noTrackListOption, plainOption, noSignalsOption, noVolumeSignalOption, volumeOption,
+        urlOption, versionOption });
     // An unknown option ends with status 2, as pelox and pelox-emulator do.
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "pelox-testplayer: %s\n", qPrintable(parser.errorText()));
@@ -121,6 +124,7 @@ int main(int argc, char **argv)
             qPrintable(parser.value(logOption)));
         return 1;
     }
+    log.setTimes(parser.isSet(timesOption));
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
