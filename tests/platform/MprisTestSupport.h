@@ -21,8 +21,11 @@
 class PrivateBus
 {
 public:
-    // Starts the daemon; false when it did not come up with an address.
-    bool start();
+    // Starts the daemon; false when it did not come up with an address. With an address
+    // ("unix:path=..."), it listens there, and restart() can start it again at the same place.
+    bool start(const QString &address = {});
+    // Kills the daemon (every connection to it is lost) and starts a new one at the same address.
+    bool restart();
     ~PrivateBus();
     QString address() const { return m_address; }
     // Makes this bus the session bus of this process and of the children it starts later
@@ -32,6 +35,7 @@ public:
 private:
     QProcess m_daemon;
     QString m_address;
+    QString m_fixedAddress;
 };
 
 // No periodic read during a test unless it asks for one: what the mirror shows then came from
