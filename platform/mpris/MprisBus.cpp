@@ -155,7 +155,9 @@ bool MprisBus::connectedLocked()
     m_lost = true;
     // The unique names of the players are the old bus's; a new bus hands them out again.
     m_quietUntil.clear();
-    m_nextAttempt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // The first try may come at once (a restarted daemon is often back already), then once a
+    // second.
+    m_nextAttempt = std::chrono::steady_clock::now();
     std::fprintf(stderr, "pelox: lost the D-Bus session bus; connecting again once a second\n");
     return false;
 }
