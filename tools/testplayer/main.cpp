@@ -53,6 +53,9 @@ int main(int argc, char **argv)
         QStringLiteral("Append the call log to <file> instead of "
                        "standard output."),
         QStringLiteral("file"));
+    const QCommandLineOption timesOption(QStringLiteral("times"),
+        QStringLiteral("Begin every log line with the time of the call (milliseconds of the "
+                       "steady clock, CLOCK_MONOTONIC)."));
     const QCommandLineOption statusOption(QStringLiteral("status"),
         QStringLiteral("Start status: Playing, Paused or Stopped."), QStringLiteral("status"),
         QStringLiteral("Playing"));
@@ -83,8 +86,8 @@ int main(int argc, char **argv)
     const QCommandLineOption floodForOption(QStringLiteral("flood-for"),
         QStringLiteral("Stop the flood after <ms> milliseconds (0: never)."), QStringLiteral("ms"),
         QStringLiteral("0"));
-    parser.addOptions({ nameOption, logOption, statusOption, trackOption, noTrackListOption,
-        plainOption, noSignalsOption });
+    parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
+        noTrackListOption, plainOption, noSignalsOption });
     parser.addOptions({ neverAnswerOption, hostileOption, floodOption, floodAfterOption,
         floodForOption });
     parser.process(app);
@@ -133,6 +136,7 @@ int main(int argc, char **argv)
             qPrintable(parser.value(logOption)));
         return 1;
     }
+    log.setTimes(parser.isSet(timesOption));
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
