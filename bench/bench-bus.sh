@@ -14,6 +14,8 @@
 #                   build for a before/after comparison
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+harness_name=bench-bus
+. "$top/tools/lib/harness.sh"
 build=$(cd "${1:-$top/build}" && pwd)
 which=${2:-both}
 rate=${BUS_FLOOD_RATE:-10000}
@@ -21,90 +23,49 @@ flood_s=${BUS_FLOOD_S:-30}
 bin=$build/bin
 pelox_program=${BUS_PELOX:-$bin/pelox}
 for program in "$pelox_program" "$bin/pelox-emulator" "$bin/pelox-testplayer"; do
-    [ -x "$program" ] || { echo "bench-bus: $program is missing (./dev build)" >&2; exit 1; }
+    [ -x "$program" ] || { say "$program is missing (./dev build)"; exit 1; }
 done
-command -v dbus-daemon >/dev/null || { echo "bench-bus: dbus-daemon is missing (./dev deps)" >&2; exit 1; }
 
 readonly NextKey=0x02730C00
 scratch=$(mktemp -d /tmp/pelox-bench-bus.XXXXXX)
-pids=()
-bus_pid=
-cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    [ -n "$bus_pid" ] && kill -TERM "$bus_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+at_exit rm -rf "$scratch"
 
-wait_for() { # seconds, command...
-    local tries=$(($1 * 50))
-    shift
-    while ((tries-- > 0)); do
-        "$@" && return 0
-        sleep 0.02
-    done
-    return 1
-}
 now_ms() { date +%s%3N; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 nexts() { grep -c '^Player.Next' "$1" 2>/dev/null || true; }
 
-# The bus daemon at the scenario's fixed address; a restart keeps the address.
-start_bus() { # address
-    dbus-daemon --session --nofork --address="$1" --print-address=1 >"$scratch/bus.address" 2>/dev/null &
-    bus_pid=$!
-    wait_for 10 test -s "$scratch/bus.address" || { echo "bench-bus: no bus daemon" >&2; exit 1; }
-    rm -f "$scratch/bus.address"
-}
-kill_bus() {
-    kill -KILL "$bus_pid" 2>/dev/null || true
-    wait "$bus_pid" 2>/dev/null || true
-    bus_pid=
-}
-on_bus() {
-    dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
-        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null | grep -q "\"$1\""
-}
 start_player() { # log file, extra arguments...
     local log=$1
     shift
     "$bin/pelox-testplayer" --name "$player" --status Paused --log "$log" "$@" \
         2>>"$scratch/player.err" &
     player_pid=$!
-    pids+=("$player_pid")
-    wait_for 10 on_bus "org.mpris.MediaPlayer2.$player" || { echo "bench-bus: no test player" >&2; exit 1; }
+    track "$player_pid"
+    wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
 }
 start_emulator() { # script
-    "$bin/pelox-emulator" --headless --link "$scratch/unit" --exit-after 600000 --commands "$1" \
-        >"$scratch/emulator.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 test -e "$scratch/unit" || { echo "bench-bus: the emulator made no link" >&2; exit 1; }
+    emulator_start 10 "$bin/pelox-emulator" "$scratch/unit" "$scratch/emulator.log" --headless \
+        --exit-after 600000 --commands "$1"
 }
 start_pelox() {
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n' "$scratch/unit" "$player" >"$scratch/PELOX.INI"
     (cd "$scratch" && QT_QPA_PLATFORM=offscreen exec "$pelox_program" 2>"$scratch/pelox.err") &
     pelox=$!
-    pids+=("$pelox")
+    track "$pelox"
     sleep 2
-    kill -0 "$pelox" 2>/dev/null || { echo "bench-bus: pelox did not start:" >&2; cat "$scratch/pelox.err" >&2; exit 1; }
+    kill -0 "$pelox" 2>/dev/null || { say "pelox did not start:"; cat "$scratch/pelox.err" >&2; exit 1; }
 }
 stop_all() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    wait "${pids[@]}" 2>/dev/null || true
-    pids=()
-    kill_bus
-    rm -f "$scratch/unit"
+    stop_tracked
+    emulator_pid=""
 }
 
 flood() {
-    local address=unix:path=$scratch/bus-flood after_ms=4000 t_player t_emulator press_at
-    export DBUS_SESSION_BUS_ADDRESS=$address
+    local after_ms=4000 t_player t_emulator press_at
     player=pelox_bench_flood_$$
-    start_bus "$address"
+    bus_start
     t_player=$(now_ms)
     start_player "$scratch/flood.log" --flood-invalidated "$rate" --flood-after "$after_ms" \
         --flood-for $((flood_s * 1000))
@@ -153,10 +114,9 @@ flood() {
 }
 
 restart() {
-    local address=unix:path=$scratch/bus-restart t_emulator script="" k first=
-    export DBUS_SESSION_BUS_ADDRESS=$address
+    local t_emulator script="" k first=
     player=pelox_bench_restart_$$
-    start_bus "$address"
+    bus_start "unix:path=$scratch/bus"
     start_player "$scratch/restart-0.log"
     t_emulator=$(now_ms)
     # The restart comes 5 s after the emulator's start; a press a second from 6 s to 15 s.
@@ -165,10 +125,10 @@ restart() {
     start_pelox
     while (($(now_ms) < t_emulator + 5000)); do sleep 0.05; done
     { kill -KILL "$player_pid" && wait "$player_pid"; } 2>/dev/null || true
-    kill_bus
+    untrack "$player_pid"
     local t_restart
     t_restart=$(now_ms)
-    start_bus "$address"
+    bus_restart
     start_player "$scratch/restart-1.log"
     while (($(now_ms) < t_emulator + 17000)); do
         if [ -z "$first" ] && (($(nexts "$scratch/restart-1.log") > 0)); then
