@@ -315,8 +315,7 @@ private:
     void readRoot(const QString &owner)
     {
         readStep(owner, MprisBus::PropertiesInterface, "GetAll",
-            { QString::fromLatin1(MprisBus::RootInterface) },
-            [this, owner](const QVariant &reply) {
+            { QString::fromLatin1(MprisBus::RootInterface) }, [this, owner](const QVariant &reply) {
                 const QVariantMap root = reply.toMap();
                 // Still -1 where the player leaves HasTrackList out: no track list is read then
                 // either.

@@ -63,18 +63,15 @@ void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point n
     const auto status = properties.find(QStringLiteral("PlaybackStatus"));
     if (status != properties.end())
         setStatus(status->toString(), now);
-    // A number that is not one, or not finite, leaves the value as it was.
-    const auto rate = properties.find(QStringLiteral("Rate"));
-    if (const auto r = rate != properties.end() ? PlayerNumbers::finite(*rate) : std::nullopt)
-        setRate(std::clamp(*r, 0.0, PlayerNumbers::MaxRate), now);
-    const auto volume = properties.find(QStringLiteral("Volume"));
-    if (const auto v = volume != properties.end() ? PlayerNumbers::finite(*volume) : std::nullopt)
-        m_volume = std::clamp(*v, 0.0, 1.0);
-    const auto position = properties.find(QStringLiteral("Position"));
-    if (const auto p = position != properties.end()
-                ? PlayerNumbers::clamped(*position, 0, PlayerNumbers::MaxTimeUs)
-                : std::nullopt)
-        applyPosition(*p, now);
+    // A number that is not one, or not finite, leaves the value as it was (an absent property
+    // is no number either).
+    if (const auto rate = PlayerNumbers::finite(properties.value(QStringLiteral("Rate"))))
+        setRate(std::clamp(*rate, 0.0, PlayerNumbers::MaxRate), now);
+    if (const auto volume = PlayerNumbers::finite(properties.value(QStringLiteral("Volume"))))
+        m_volume = std::clamp(*volume, 0.0, 1.0);
+    const QVariant position = properties.value(QStringLiteral("Position"));
+    if (const auto us = PlayerNumbers::clamped(position, 0, PlayerNumbers::MaxTimeUs))
+        applyPosition(*us, now);
     // A GetAll carries all of these; a read that did is a full one.
     if (status != properties.end() && metadata != properties.end())
         m_loaded = true;
@@ -91,20 +88,23 @@ void PlayerState::setMetadata(const QVariantMap &metadata, Clock::time_point now
         applyPosition(0, now);
     }
     m_metadata = metadata;
-    m_lengthUs = PlayerNumbers::clamped(metadata.value(QStringLiteral("mpris:length")), 0,
-        PlayerNumbers::MaxTimeUs)
-                     .value_or(0);
+    setMetadataNumbers(metadata);
+    m_textValid = false;
+}
+
+// The length, the stream figures and the track number, each checked once here.
+void PlayerState::setMetadataNumbers(const QVariantMap &metadata)
+{
+    using namespace PlayerNumbers;
+    const QVariant length = metadata.value(QStringLiteral("mpris:length"));
+    m_lengthUs = clamped(length, 0, MaxTimeUs).value_or(0);
     for (std::uintptr_t wParam = 0; wParam < std::size(m_figures); ++wParam) {
         const StreamFigure *row = findStreamFigure(wParam);
-        m_figures[wParam] = row ? PlayerNumbers::inRange(
-                                metadata.value(QLatin1String(row->metadataKey)), 0, row->maxValue)
-                                      .value_or(0)
-                                : 0;
+        const QVariant figure = row ? metadata.value(QLatin1String(row->metadataKey)) : QVariant();
+        m_figures[wParam] = row ? inRange(figure, 0, row->maxValue).value_or(0) : 0;
     }
-    m_trackNumber = int(PlayerNumbers::inRange(
-        metadata.value(QStringLiteral("xesam:trackNumber")), 1, MaxTrackNumber)
-                            .value_or(0));
-    m_textValid = false;
+    const QVariant number = metadata.value(QStringLiteral("xesam:trackNumber"));
+    m_trackNumber = int(inRange(number, 1, MaxTrackNumber).value_or(0));
 }
 
 void PlayerState::setStatus(const QString &status, Clock::time_point now)

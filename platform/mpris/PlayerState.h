@@ -68,6 +68,7 @@ public:
 
 private:
     void setMetadata(const QVariantMap &metadata, Clock::time_point now);
+    void setMetadataNumbers(const QVariantMap &metadata);
     void setStatus(const QString &status, Clock::time_point now);
     void setRate(double rate, Clock::time_point now);
 

@@ -36,8 +36,8 @@ TEST(MprisBusRestart, PlayersAreFollowedAcrossARestartOfTheBus)
     ASSERT_TRUE(theBus->restart());
     before.kill();
     const bool noticed = eventually([&] { return winamp() == 0; }, 5000);
-    TestPlayerProcess after(uniqueName("after"), { QStringLiteral("--track"), QStringLiteral("3") },
-        theBus->address());
+    TestPlayerProcess after(
+        uniqueName("after"), { QStringLiteral("--track"), QStringLiteral("3") }, theBus->address());
     const bool started = after.start();
     // Each search is what drives the reconnection, as the loop's searches do.
     std::string text;

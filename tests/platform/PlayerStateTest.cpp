@@ -2,8 +2,8 @@
 // playing, held otherwise, reset by a new track, Stopped or a seek), the track count of players
 // without an index, the track list edits of the TrackList signals, and the checks on the hostile
 // numbers a player can send.
-#include "PlayerNumbers.h"
 #include "PlayerState.h"
+#include "PlayerNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +163,7 @@ TEST(PlayerState, HostileNumbersAreCheckedWhereTheyEnter)
         return QVariantMap { { QString::fromLatin1(name), value } };
     };
     const Row rows[] = {
-        { "sane values pass", {}, props("xesam:audioBitrate", 320000), 1000000, 0.5, 0, 320000,
-            0 },
+        { "sane values pass", {}, props("xesam:audioBitrate", 320000), 1000000, 0.5, 0, 320000, 0 },
         { "position 2^63 - 1 saturates", props("Position", Max64), {}, MaxUs, 0.5, 0, 0, 0 },
         { "position -2^63 is 0", props("Position", std::numeric_limits<qlonglong>::min()), {},
             1000000, 0.5, 0, 0, 0 },
@@ -187,8 +186,8 @@ TEST(PlayerState, HostileNumbersAreCheckedWhereTheyEnter)
         { "length NaN is unknown", {}, props("mpris:length", NaN), 1000000, 0.5, 0, 0, 0 },
         { "a 43-bit bit rate is unknown", {}, props("xesam:audioBitrate", qlonglong(6059439520000)),
             1000000, 0.5, 0, 0, 0 },
-        { "a bit rate of -inf is unknown", {}, props("xesam:audioBitrate", -Infinity), 1000000,
-            0.5, 0, 0, 0 },
+        { "a bit rate of -inf is unknown", {}, props("xesam:audioBitrate", -Infinity), 1000000, 0.5,
+            0, 0, 0 },
         { "a track number of 2^40 is none", {}, props("xesam:trackNumber", qlonglong(1) << 40),
             1000000, 0.5, 0, 0, 0 },
         { "a track number of 7 gives index 6", {}, props("xesam:trackNumber", 7), 1000000, 0.5, 0,

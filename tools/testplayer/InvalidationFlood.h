@@ -20,8 +20,8 @@ public:
         int forMs = 0; // 0: without end
     };
 
-    InvalidationFlood(const QDBusConnection &connection, Options options,
-        QObject *parent = nullptr);
+    InvalidationFlood(
+        const QDBusConnection &connection, Options options, QObject *parent = nullptr);
     void start();
 
 private:

@@ -88,8 +88,8 @@ int main(int argc, char **argv)
         QStringLiteral("0"));
     parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
         noTrackListOption, plainOption, noSignalsOption });
-    parser.addOptions({ neverAnswerOption, hostileOption, floodOption, floodAfterOption,
-        floodForOption });
+    parser.addOptions(
+        { neverAnswerOption, hostileOption, floodOption, floodAfterOption, floodForOption });
     parser.process(app);
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
