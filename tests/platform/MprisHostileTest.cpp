@@ -25,16 +25,6 @@ void command(WindowSystem &ws, WindowHandle w, std::uintptr_t number)
     ws.sendMessage(w, WM_COMMAND_MESSAGE, number, 0);
 }
 
-WindowHandle mirrored(WindowSystem &ws)
-{
-    WindowHandle w = 0;
-    eventually([&] {
-        w = ws.findWindow("Winamp v2.x", nullptr);
-        return w != 0 && !ws.windowText(w).empty();
-    });
-    return w;
-}
-
 int linesStartingWith(const QStringList &log, const QString &start)
 {
     int n = 0;
@@ -57,7 +47,7 @@ TEST(MprisHostilePlayer, HostileValuesGiveAnswersInRangeAndNoNaNBack)
         ASSERT_TRUE(player.start()) << row;
         // The TV viewer's face has the volume and mute keys.
         MprisWindowSystem ws(optionsWith({ { "Linux/Tv", player.name() } }));
-        const WindowHandle w = mirrored(ws);
+        const WindowHandle w = mirroredWinamp(ws);
         ASSERT_NE(w, 0u) << row;
         EXPECT_EQ(query(ws, w, 0, 104), 1) << row;
         QThread::msleep(20); // a playing position moves on
@@ -125,7 +115,7 @@ TEST(MprisHostilePlayer, FloodOfInvalidationsIsReadAtMostOncePerInterval)
         uniqueName("flood"), { QStringLiteral("--flood-invalidated"), QStringLiteral("3000") });
     ASSERT_TRUE(player.start());
     MprisWindowSystem ws(optionsWith({}));
-    const WindowHandle w = mirrored(ws);
+    const WindowHandle w = mirroredWinamp(ws);
     ASSERT_NE(w, 0u);
     QThread::msleep(300);
     const int before = linesStartingWith(player.log(), QStringLiteral("GetAll Player"));

@@ -42,6 +42,16 @@ bool eventually(const std::function<bool()> &predicate, int timeoutMs)
     return true;
 }
 
+WindowHandle mirroredWinamp(WindowSystem &ws)
+{
+    WindowHandle w = 0;
+    eventually([&] {
+        w = ws.findWindow("Winamp v2.x", nullptr);
+        return w != 0 && !ws.windowText(w).empty();
+    });
+    return w;
+}
+
 bool PrivateBus::start(const QString &address)
 {
     m_fixedAddress = address;

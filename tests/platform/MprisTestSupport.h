@@ -49,6 +49,10 @@ using Settings = std::map<std::string, QString>;
 MprisWindowSystem::Options optionsWith(
     const Settings &settings, std::chrono::milliseconds refresh = NoRefresh);
 
+// Winamp's window once the mirror holds its player, read in full (it has a window text); 0 when
+// that does not come within 5 s.
+WindowHandle mirroredWinamp(WindowSystem &ws);
+
 // A name no other test process uses: stem_<pid>_<n>.
 QString uniqueName(const char *stem);
 
