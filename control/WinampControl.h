@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,7 @@ private:
 
     WindowSystem *m_windowSystem;
     WindowHandle m_volumeWindow = 0; // the window whose volume has been asked for
-    std::string m_titleSource; // the window text m_title was derived from
+    std::optional<std::string> m_titleSource; // the window text m_title was derived from, if any
     QString m_title;
-    bool m_titleKnown = false;
     std::vector<TitleReplacement> m_titleReplacements; // compiled by the first displayTitle
 };

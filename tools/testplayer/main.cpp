@@ -1,6 +1,7 @@
 // pelox-testplayer: a stand-in MPRIS player for the tests and the demo. It claims
 // org.mpris.MediaPlayer2.<name> on the session bus, plays a made-up playlist (nothing is heard),
 // and writes one line per call it receives to standard output or to the --log file.
+#include "InvalidationFlood.h"
 #include "MprisService.h"
 #include "TestPlayer.h"
 
@@ -82,9 +83,27 @@ int main(int argc, char **argv)
         QStringLiteral("url"));
     const QCommandLineOption versionOption(
         QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+    const QCommandLineOption neverAnswerOption(QStringLiteral("never-answer"),
+        QStringLiteral("Claim the bus name, log every call and answer none, as a hung player."));
+    const QCommandLineOption hostileOption(QStringLiteral("hostile"),
+        QStringLiteral("Publish the hostile values of table row <name>: %1.")
+            .arg(hostileValueNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"));
+    const QCommandLineOption floodOption(QStringLiteral("flood-invalidated"),
+        QStringLiteral("Send <rate> PropertiesChanged signals a second that list Metadata as "
+                       "invalidated and give no value."),
+        QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption floodAfterOption(QStringLiteral("flood-after"),
+        QStringLiteral("Start the flood <ms> milliseconds after start-up."), QStringLiteral("ms"),
+        QStringLiteral("0"));
+    const QCommandLineOption floodForOption(QStringLiteral("flood-for"),
+        QStringLiteral("Stop the flood after <ms> milliseconds (0: never)."), QStringLiteral("ms"),
+        QStringLiteral("0"));
     parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
         noTrackListOption, plainOption, noSignalsOption, noVolumeSignalOption, volumeOption,
         urlOption, versionOption });
+    parser.addOptions(
+        { neverAnswerOption, hostileOption, floodOption, floodAfterOption, floodForOption });
     // An unknown option ends with status 2, as pelox and pelox-emulator do.
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "pelox-testplayer: %s\n", qPrintable(parser.errorText()));
@@ -117,6 +136,32 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pelox-testplayer: the volume is a number from 0 to 1\n");
         return 2;
     }
+    options.answers = !parser.isSet(neverAnswerOption);
+    if (parser.isSet(hostileOption)) {
+        options.hostile = findHostileValues(parser.value(hostileOption));
+        if (!options.hostile) {
+            std::fprintf(stderr, "pelox-testplayer: no hostile values named %s (known: %s)\n",
+                qPrintable(parser.value(hostileOption)),
+                qPrintable(hostileValueNames().join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+    InvalidationFlood::Options flood;
+    const struct
+    {
+        const QCommandLineOption *option;
+        int *value;
+    } floodNumbers[] = { { &floodOption, &flood.perSecond }, { &floodAfterOption, &flood.afterMs },
+        { &floodForOption, &flood.forMs } };
+    for (const auto &row : floodNumbers) {
+        bool ok = false;
+        *row.value = parser.value(*row.option).toInt(&ok);
+        if (!ok || *row.value < 0) {
+            std::fprintf(stderr, "pelox-testplayer: --%s takes a whole number from 0, not %s\n",
+                qPrintable(row.option->names().first()), qPrintable(parser.value(*row.option)));
+            return 2;
+        }
+    }
 
     CallLog log;
     if (!log.open(parser.value(logOption))) {
@@ -147,5 +192,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "pelox-testplayer: %s ready\n", qPrintable(busName));
+    InvalidationFlood flooder(bus, flood);
+    flooder.start();
     return app.exec();
 }
