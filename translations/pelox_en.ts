@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <!-- The English texts of the window and of the fatal messages. The French sources are the
      program's own texts; the LCD's texts are not translated. The form's texts go through
-     trForm(), which lupdate knows with: lupdate -tr-function-alias translate+=trForm -->
+     trForm(), which lupdate knows with: lupdate -tr-function-alias tr+=trForm -->
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
     <name>maindialogBase</name>
