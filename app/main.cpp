@@ -5,6 +5,7 @@
 // window is closed its destructor asks the worker to stop; main then lets the worker's last cycle
 // end before the process's objects go, since that cycle still uses the port, the display and the
 // window system.
+#include "BrokenPipe.h"
 #include "CommandLine.h"
 #include "RemoteThread.h"
 #include "Translation.h"
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     if (answered >= 0)
         return answered;
 
+    ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installTranslation(app);

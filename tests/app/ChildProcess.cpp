@@ -65,7 +65,7 @@ QProcessEnvironment peloxEnvironment(
 }
 
 PeloxRun runPelox(const QString &workDir, const QString &busAddress,
-    const QProcessEnvironment &extra, int timeoutMs, const QStringList &arguments)
+    const QProcessEnvironment &extra, int timeoutMs, const std::function<void()> &childSetup)
 {
     const QString logPath = QDir(workDir).filePath(QStringLiteral("driver.log"));
     QFile::remove(logPath);
@@ -74,7 +74,9 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
     QProcess pelox;
     pelox.setProcessEnvironment(env);
     pelox.setWorkingDirectory(workDir);
-    pelox.start(QStringLiteral(PELOX_BINARY), arguments);
+    if (childSetup)
+        pelox.setChildProcessModifier(childSetup);
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
     PeloxRun run;
     run.finished = pelox.waitForStarted(5000) && pelox.waitForFinished(timeoutMs);
     if (!run.finished) {
