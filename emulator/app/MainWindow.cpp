@@ -310,12 +310,16 @@ QWidget *MainWindow::buildControls()
     m_late = probabilityBox(faults.lateAck);
     m_wrong = probabilityBox(faults.wrongAck);
     m_lostBytes = probabilityBox(faults.lostReplyByte);
+    m_lostIn = probabilityBox(faults.lostIncomingByte);
+    m_flippedIn = probabilityBox(faults.flippedIncomingByte);
     m_silent = new QCheckBox(QStringLiteral("Silent unit"));
     fform->addRow(QStringLiteral("Seed"), m_seed);
     fform->addRow(QStringLiteral("Lost ack"), m_lost);
     fform->addRow(QStringLiteral("Late ack"), m_late);
     fform->addRow(QStringLiteral("Wrong ack"), m_wrong);
     fform->addRow(QStringLiteral("Lost reply byte"), m_lostBytes);
+    fform->addRow(QStringLiteral("Lost byte in"), m_lostIn);
+    fform->addRow(QStringLiteral("Flipped byte in"), m_flippedIn);
     fform->addRow(m_silent);
     auto *apply = new QPushButton(QStringLiteral("Apply (restart seed)"));
     fform->addRow(apply);
@@ -345,6 +349,8 @@ void MainWindow::applyFaults()
     config.lateAck = m_late->value();
     config.wrongAck = m_wrong->value();
     config.lostReplyByte = m_lostBytes->value();
+    config.lostIncomingByte = m_lostIn->value();
+    config.flippedIncomingByte = m_flippedIn->value();
     m_unit.setFaults(config);
 }
 

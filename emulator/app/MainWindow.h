@@ -80,6 +80,8 @@ private:
     QDoubleSpinBox *m_late = nullptr;
     QDoubleSpinBox *m_wrong = nullptr;
     QDoubleSpinBox *m_lostBytes = nullptr;
+    QDoubleSpinBox *m_lostIn = nullptr;
+    QDoubleSpinBox *m_flippedIn = nullptr;
     QCheckBox *m_silent = nullptr;
     QComboBox *m_baud = nullptr;
     QSpinBox *m_replyLatency = nullptr;

@@ -90,12 +90,32 @@ std::vector<EmulatedUnit::ReplyChunk> EmulatedUnit::consume(
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_pending.empty() && now - m_lastByte > FrameGapTimeout)
         scan(true, now, out);
-    m_pending.insert(m_pending.end(), data, data + size);
-    m_pendingTimes.insert(m_pendingTimes.end(), size, now);
+    receive(data, size, now);
     if (size > 0)
         m_lastByte = now;
     scan(false, now, out);
     return out;
+}
+
+// Takes the bytes in as the line delivered them: each may be lost or arrive with one bit flipped,
+// as the faults say, before the frame search sees it.
+void EmulatedUnit::receive(const std::uint8_t *data, std::size_t size, Clock::time_point now)
+{
+    const double lost = m_faults.lostIncomingByte;
+    const double flipped = m_faults.flippedIncomingByte;
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint8_t byte = data[i];
+        if (lost > 0.0 && draw() < lost) {
+            ++m_lostIncoming;
+            continue;
+        }
+        if (flipped > 0.0 && draw() < flipped) {
+            byte ^= static_cast<std::uint8_t>(1u << (m_random() % 8));
+            ++m_flippedIncoming;
+        }
+        m_pending.push_back(byte);
+        m_pendingTimes.push_back(now);
+    }
 }
 
 std::vector<EmulatedUnit::ReplyChunk> EmulatedUnit::tick(Clock::time_point now)
@@ -389,6 +409,18 @@ std::uint64_t EmulatedUnit::unacknowledgedCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_unacknowledged;
+}
+
+std::uint64_t EmulatedUnit::lostIncomingCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lostIncoming;
+}
+
+std::uint64_t EmulatedUnit::flippedIncomingCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_flippedIncoming;
 }
 
 void EmulatedUnit::holdKey(std::uint32_t code, int polls)
