@@ -234,7 +234,7 @@ void EmulatedUnit::handleFrame(const Frame &frame, Clock::time_point started, Cl
 
     if (answered) {
         std::vector<std::uint8_t> reply(ack.begin(), ack.end());
-        dataReply(frame, reply);
+        dataReply(frame, now, reply);
         if (m_dropIndex >= 0) {
             if (static_cast<std::size_t>(m_dropIndex) < reply.size())
                 reply.erase(reply.begin() + m_dropIndex);
@@ -254,11 +254,12 @@ void EmulatedUnit::handleFrame(const Frame &frame, Clock::time_point started, Cl
 
 // Appends the reply bytes of 'i' and 'f' after the acknowledgement, each one subject to the
 // lost-byte fault.
-void EmulatedUnit::dataReply(const Frame &frame, std::vector<std::uint8_t> &reply)
+void EmulatedUnit::dataReply(
+    const Frame &frame, Clock::time_point now, std::vector<std::uint8_t> &reply)
 {
     std::vector<std::uint8_t> data;
     if (frame[2] == 'i') {
-        const std::uint32_t code = nextKey();
+        const std::uint32_t code = nextKey(now);
         data = { static_cast<std::uint8_t>(code >> 24), static_cast<std::uint8_t>(code >> 16),
             static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code) };
     } else if (frame[2] == 'f') {
@@ -285,8 +286,13 @@ void EmulatedUnit::execute(const Frame &frame)
     }
 }
 
-std::uint32_t EmulatedUnit::nextKey()
+std::uint32_t EmulatedUnit::nextKey(Clock::time_point now)
 {
+    if (m_releasePending && now >= m_releaseAt) {
+        m_pressed = false;
+        m_pressedCode = NoKey;
+        m_releasePending = false;
+    }
     std::uint32_t code = NoKey;
     if (m_pressed) {
         code = m_pressedCode;
@@ -435,6 +441,7 @@ void EmulatedUnit::pressKey(std::uint32_t code)
     std::lock_guard<std::mutex> guard(m_lock);
     m_pressed = true;
     m_pressedCode = code;
+    m_releasePending = false;
 }
 
 void EmulatedUnit::releaseKey()
@@ -442,6 +449,14 @@ void EmulatedUnit::releaseKey()
     std::lock_guard<std::mutex> guard(m_lock);
     m_pressed = false;
     m_pressedCode = NoKey;
+    m_releasePending = false;
+}
+
+void EmulatedUnit::releaseKeyAt(Clock::time_point notBefore)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_releasePending = m_pressed;
+    m_releaseAt = notBefore;
 }
 
 std::uint64_t EmulatedUnit::keyPollCount() const

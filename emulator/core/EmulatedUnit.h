@@ -137,6 +137,10 @@ public:
     // The code is reported until releaseKey(); it takes precedence over holdKey().
     void pressKey(std::uint32_t code);
     void releaseKey();
+    // Lets go of the pressed code as releaseKey() does, except that polls answered before
+    // notBefore still report it: a remote sends at least one whole frame however short the
+    // press, and the unit keeps reporting it until the remote has been quiet for a frame's time.
+    void releaseKeyAt(Clock::time_point notBefore);
     std::uint64_t keyPollCount() const; // 'i' requests answered
     std::uint32_t lastReportedKey() const;
 
@@ -171,8 +175,9 @@ private:
     void handleFrame(const std::vector<std::uint8_t> &frame, Clock::time_point started,
         Clock::time_point now, std::vector<ReplyChunk> &out);
     void execute(const std::vector<std::uint8_t> &frame);
-    void dataReply(const std::vector<std::uint8_t> &frame, std::vector<std::uint8_t> &reply);
-    std::uint32_t nextKey();
+    void dataReply(const std::vector<std::uint8_t> &frame, Clock::time_point now,
+        std::vector<std::uint8_t> &reply);
+    std::uint32_t nextKey(Clock::time_point now);
     double draw();
     void log(FrameRecord &&record);
 
@@ -197,6 +202,8 @@ private:
     int m_heldPolls = 0;
     bool m_pressed = false;
     std::uint32_t m_pressedCode = NoKey;
+    bool m_releasePending = false; // releaseKeyAt(): the press ends at the first poll from then
+    Clock::time_point m_releaseAt;
     std::uint64_t m_keyPolls = 0;
     std::uint32_t m_lastKey = NoKey;
 
