@@ -37,6 +37,8 @@ namespace {
 
 constexpr int RefreshMs = 30;
 constexpr int KeypadColumns = 3; // groups of keys side by side
+constexpr int KeypadTab = 0; // the tabs below the LCD
+constexpr int UnitTab = 1;
 // A click reports its code for at least this long, however short: a remote always sends at
 // least one whole frame, and the unit reports it until the remote has been quiet for about a
 // frame's time.
@@ -113,11 +115,11 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
 
     // The keypad and the unit's settings share the space below the LCD, so that the window
     // fits a 1280 x 800 screen beside Pelox's own window.
-    auto *tabs = new QTabWidget;
-    tabs->setFocusPolicy(Qt::NoFocus);
-    tabs->addTab(buildKeypad(), QStringLiteral("Keypad"));
-    tabs->addTab(buildControls(), QStringLiteral("Unit and line"));
-    layout->addWidget(tabs);
+    m_tabs = new QTabWidget;
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->addTab(buildKeypad(), QStringLiteral("Keypad"));
+    m_tabs->addTab(buildControls(), QStringLiteral("Unit and line"));
+    layout->addWidget(m_tabs);
 
     m_log = new QPlainTextEdit;
     m_log->setReadOnly(true);
@@ -134,8 +136,15 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
         m_dumpsOk = grabTo(QString::fromStdString(file)) && m_dumpsOk;
     };
     hooks.quit = [this] { close(); };
-    hooks.baud = [this](std::uint32_t baud) { setLine(baud, m_link.replyLatencyMs()); };
-    hooks.replyLatency = [this](int ms) { setLine(m_link.baud(), ms); };
+    // What a script step changes comes to the front, so that a grab shows it.
+    hooks.baud = [this](std::uint32_t baud) {
+        setLine(baud, m_link.replyLatencyMs());
+        m_tabs->setCurrentIndex(UnitTab);
+    };
+    hooks.replyLatency = [this](int ms) {
+        setLine(m_link.baud(), ms);
+        m_tabs->setCurrentIndex(UnitTab);
+    };
     hooks.typeCode = [this](std::uint32_t code) { typeAndHold(code); };
     // A code held by a 'type' step is let go like the user would, its button's released()
     // releasing the key; a key held by a 'press' step is released directly.
@@ -241,6 +250,7 @@ QWidget *MainWindow::buildCodeField()
 // What a user does with the mouse: the code typed into the field, its button pressed and held.
 void MainWindow::typeAndHold(std::uint32_t code)
 {
+    m_tabs->setCurrentIndex(KeypadTab);
     m_code->setText(codeText(code));
     clickCodeButton(QEvent::MouseButtonPress);
 }

@@ -28,6 +28,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 class MainWindow : public QMainWindow
 {
@@ -73,6 +74,7 @@ private:
     bool m_dumpsOk = true;
 
     LcdWidget *m_lcd = nullptr;
+    QTabWidget *m_tabs = nullptr; // the keypad, and the unit's and the line's settings
     QLabel *m_linkLamp = nullptr;
     QLabel *m_linkText = nullptr;
     QLabel *m_counters = nullptr;
