@@ -68,9 +68,11 @@ restart_bus() {
     start_player "$scratch/player-bus.log"
 }
 stop_emulator() { emulator_stop; }
-# "frames F, not acknowledged U, ..., bytes lost on the way in L, flipped B" of a log, as "F U L B".
+# "frames F, not acknowledged U, ..." and "bytes on the way in: lost L, flipped B" of a log, as
+# "F U L B".
 counts_of() {
-    sed -n 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.* in \([0-9]*\), flipped \([0-9]*\)$/\1 \2 \3 \4/p' "$1"
+    sed -n -e 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' \
+        -e 's/^bytes on the way in: lost \([0-9]*\), flipped \([0-9]*\)$/\1 \2/p' "$1" | paste -sd' '
 }
 # Time of the log's first frame in ms, empty when none came.
 first_frame_ms() { awk '/^#1 / { print $2; exit }' "$1"; }

@@ -125,13 +125,12 @@ void ScriptRunner::printLog(std::FILE *out)
         std::fprintf(out, "%s\n", frameLogLine(record, m_start).c_str());
         m_printed = record.number;
     }
-    std::fprintf(out,
-        "frames %llu, not acknowledged %llu, stray bytes %llu, key polls %llu, bytes lost on the "
-        "way in %llu, flipped %llu\n",
+    std::fprintf(out, "frames %llu, not acknowledged %llu, stray bytes %llu, key polls %llu\n",
         static_cast<unsigned long long>(m_unit.frameCount()),
         static_cast<unsigned long long>(m_unit.unacknowledgedCount()),
         static_cast<unsigned long long>(m_unit.strayByteCount()),
-        static_cast<unsigned long long>(m_unit.keyPollCount()),
+        static_cast<unsigned long long>(m_unit.keyPollCount()));
+    std::fprintf(out, "bytes on the way in: lost %llu, flipped %llu\n",
         static_cast<unsigned long long>(m_unit.lostIncomingCount()),
         static_cast<unsigned long long>(m_unit.flippedIncomingCount()));
     std::fflush(out);
