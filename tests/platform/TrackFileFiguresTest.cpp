@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -52,12 +54,14 @@ protected:
         QFile text(notAudio);
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("not a sound\n");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     }
 
     QTemporaryDir m_dir;
     const QString flac = m_dir.filePath(QStringLiteral("tone.flac"));
     const QString ogg = m_dir.filePath(QStringLiteral("tone.ogg"));
     const QString notAudio = m_dir.filePath(QStringLiteral("notes.flac"));
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.flac"));
 };
 
 TEST_F(TrackFiles, TagLibReadsTheFiguresOfEachFormat)
@@ -73,6 +77,7 @@ TEST_F(TrackFiles, TagLibReadsTheFiguresOfEachFormat)
         { ogg, 22050, 1, true },
         { notAudio, 0, 0, false },
         { m_dir.filePath(QStringLiteral("missing.flac")), 0, 0, false },
+        { fifo, 0, 0, false }, // would block a read for good
     };
     const QString mp3 = m_dir.filePath(QStringLiteral("tone.mp3"));
     if (soxWritesMp3(m_dir.path()) && makeTone(mp3, 48000, 2, { QStringLiteral("-C"), QStringLiteral("128") }))
