@@ -54,8 +54,8 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptionsOfTheThreePrograms)
         { PELOX_BINARY, "pelox", "usage: pelox [options]", "pelox: unknown option --bogus" },
         { PELOX_EMULATOR_BINARY, "pelox-emulator", "usage: pelox-emulator [options]",
             "pelox-emulator: unknown option --bogus" },
-        { PELOX_TESTPLAYER_BINARY, "pelox-testplayer", "Usage: ",
-            "pelox-testplayer: Unknown option 'bogus'." },
+        { PELOX_TESTPLAYER_BINARY, "pelox-testplayer",
+            "Usage: ", "pelox-testplayer: Unknown option 'bogus'." },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,8 +143,8 @@ TEST(ProgramOptions, WaitForPlayerWaitsThenStartsWhenAPlayerAppears)
         QFile log(logPath);
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     };
-    ASSERT_TRUE(waitUntil([&] { return driverLog().contains(QLatin1String("shown maindialogImpl")); },
-        20000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return driverLog().contains(QLatin1String("shown maindialogImpl")); }, 20000))
         << driverLog().toStdString();
     // A few of its one-second looks for a player.
     QThread::msleep(2500);
