@@ -165,12 +165,14 @@ bool DisplayUnit::putPictureBlock(const std::uint8_t *data, int index)
 
 bool DisplayUnit::putPicture(const std::uint8_t *picture, int attempts)
 {
-    return withRetries(attempts, [&] {
-        int acknowledged = 0;
-        for (int k = 0; k < 8; ++k) {
-            if (putPictureBlock(picture + k * PictureBlockSize, PictureBlockIndex[k]))
-                ++acknowledged;
-        }
-        return acknowledged > 0;
-    });
+    // Each block is sent again on its own until it is acknowledged, so a block lost on the line
+    // cannot leave part of the picture undrawn while the rest counts as shown. The blocks after a
+    // failed one are still sent: whatever arrives is drawn.
+    bool all = true;
+    for (int k = 0; k < 8; ++k) {
+        const std::uint8_t *block = picture + k * PictureBlockSize;
+        all = withRetries(attempts, [&] { return putPictureBlock(block, PictureBlockIndex[k]); })
+            && all;
+    }
+    return all;
 }
