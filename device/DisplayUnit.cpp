@@ -48,7 +48,10 @@ bool DisplayUnit::transact(std::uint8_t *frame, std::uint8_t count)
             return false;
         }
     }
-    return frame_codec::acknowledges(ack, frame[count]);
+    const bool acknowledged = frame_codec::acknowledges(ack, frame[count]);
+    if (acknowledged)
+        m_port.noteAnswer();
+    return acknowledged;
 }
 
 bool DisplayUnit::sendFixed(char opcode, const std::uint8_t *args, int argCount, int attempts)

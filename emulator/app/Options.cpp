@@ -78,6 +78,8 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.headless = true; } },
     { "--help", false,
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.help = true; } },
+    { "--version", false,
+        [](EmulatorOptions &o, const std::string &, std::string &) { return o.version = true; } },
     { "--log", false,
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.log = true; } },
     { "--link", true,
@@ -236,6 +238,7 @@ const char *usageText()
 {
     return "usage: pelox-emulator [options]\n"
            "  --headless          no window: serve the link, run the script, dump, exit\n"
+           "  --version           print the version and exit\n"
            "  --link PATH         symlink to the pseudo-terminal (default "
            "$XDG_RUNTIME_DIR/pelox-emulator.link, else /tmp/pelox-emulator.link)\n"
            "  --script FILE       timed steps, see below\n"

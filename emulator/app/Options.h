@@ -28,6 +28,7 @@ struct EmulatorOptions
 {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::string link;
     std::string script; // the script text, from --script and --commands together
     std::string png;

@@ -79,6 +79,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pelox-emulator: %s\n%s", parsed.error.c_str(), usageText());
         return 2;
     }
+    if (parsed.options.version) {
+        std::printf("pelox-emulator %s\n", PELOX_VERSION);
+        return 0;
+    }
     if (parsed.options.help) {
         std::fputs(usageText(), stdout);
         return 0;
