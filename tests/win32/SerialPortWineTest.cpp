@@ -10,6 +10,7 @@
 #include "DisplayUnit.h"
 #include "Pictures.h"
 #include "SerialPort.h"
+#include "SerialWin32Checks.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,87 @@ TEST(Win32SerialPort, DisplayUnitExchangesWithTheEmulator)
     EXPECT_EQ(port.write("PLAY\n\r", 0), 6u);
     EXPECT_TRUE(unit.putText("Wine", 1, 3, 90, 7)) << "raw text in between does not upset the unit";
     EXPECT_EQ(port.close(), 1);
+}
+
+BOOL WINAPI refusedGetCommState(HANDLE, LPDCB)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+BOOL WINAPI refusedClearCommError(HANDLE, LPDWORD, LPCOMSTAT)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+// Which check calls the played driver refuses.
+struct Refusals
+{
+    bool state;
+    bool clearError;
+};
+
+void playDriverThatRefuses(Refusals refused)
+{
+    serial_win32::CheckCalls calls = serial_win32::kernelCheckCalls();
+    if (refused.state)
+        calls.getCommState = refusedGetCommState;
+    if (refused.clearError)
+        calls.clearCommError = refusedClearCommError;
+    serial_win32::setCheckCalls(calls);
+}
+
+// Puts kernel32's own check calls back when a case ends, passed or not.
+struct KernelChecksAfterwards
+{
+    ~KernelChecksAfterwards() { serial_win32::setCheckCalls(serial_win32::kernelCheckCalls()); }
+};
+
+// A driver that refuses GetCommState or ClearCommError on a healthy port (some virtual and
+// Bluetooth COM drivers do) still gives a usable port, and a check it refused at open is no sign
+// of a lost line later; a check that it answered at open and then refuses still is one.
+TEST(Win32SerialPort, CheckRefusedAtOpenIsNoSignOfALostLine)
+{
+    struct Row
+    {
+        const char *driver;
+        Refusals atOpen;
+        Refusals later;
+        bool lost;
+    };
+    const Row rows[] = {
+        { "refuses GetCommState", { true, false }, { true, false }, false },
+        { "refuses ClearCommError", { false, true }, { false, true }, false },
+        { "refuses both", { true, true }, { true, true }, false },
+        { "stops answering GetCommState", { false, false }, { true, false }, true },
+        { "stops answering ClearCommError", { false, false }, { false, true }, true },
+        { "refuses ClearCommError, then GetCommState too", { false, true }, { true, true }, true },
+    };
+    KernelChecksAfterwards restore;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.driver);
+        playDriverThatRefuses(row.atOpen);
+        SerialPort port;
+        ASSERT_EQ(port.open(LinkedPort, 57600, true, 100), 1) << "the port opens all the same";
+        DisplayUnit unit(port);
+        EXPECT_TRUE(unit.clearScreen(7));
+        EXPECT_FALSE(port.lineLost());
+
+        playDriverThatRefuses(row.later);
+        EXPECT_EQ(port.lineLost(), row.lost);
+        if (row.lost) {
+            EXPECT_NE(port.errorText().find("error 1)"), std::string::npos)
+                << "the refusal's code is the reason: " << port.errorText();
+        } else {
+            std::uint32_t key = 0;
+            EXPECT_TRUE(unit.readKey(key, 7)) << "the unit still answers";
+            EXPECT_TRUE(unit.putText("Wine", 1, 3, 90, 7));
+            EXPECT_FALSE(port.lineLost());
+            EXPECT_TRUE(port.errorText().empty()) << port.errorText();
+        }
+        EXPECT_EQ(port.close(), 1);
+    }
 }
 
 // The lost line as the Win32 backend sees it through Wine: COM1's link disappears and its
