@@ -29,9 +29,10 @@ set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
 set(CPACK_OUTPUT_FILE_PREFIX ${PELOX_ZIP_DIR})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/installer)
 set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+# Before include(CPack), which leaves the source package's name in CPACK_PACKAGE_FILE_NAME.
+set(PELOX_INSTALLER ${PELOX_ZIP_DIR}/${CPACK_PACKAGE_FILE_NAME}.exe)
 include(CPack)
 
-set(PELOX_INSTALLER ${PELOX_ZIP_DIR}/${CPACK_PACKAGE_FILE_NAME}.exe)
 add_custom_command(OUTPUT ${PELOX_INSTALLER}
     COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
         > ${CMAKE_BINARY_DIR}/installer.log

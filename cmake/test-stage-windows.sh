@@ -191,5 +191,7 @@ fi
 status=0
 ctest --test-dir "$cross" --output-on-failure -j "$jobs" --timeout 120 2>&1 |
     tee "$wine_dir/ctest.log" || status=$?
+# The tests docs/differences.md cites, the Windows suites' included, against both builds.
+bash "$top/tests/docs/cited-tests.sh" "$top/docs/differences.md" "$native" "$cross" || status=1
 say "Windows stage took $(($(date +%s) - started)) s (prefix $fresh)"
 exit "$status"

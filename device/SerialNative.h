@@ -35,8 +35,8 @@ Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t
     std::uint32_t &written, int &error);
 // Asks the device, without moving a byte, whether it is still there: the checks that also catch
 // a removal that no transfer has run into yet (on POSIX the port name naming another device or
-// none; on Win32 the driver refusing a state or error report that it gave at open). True when the line
-// is gone.
+// none; on Win32 the driver refusing a state or error report that it gave at open). True when the
+// line is gone.
 bool lineGone(std::intptr_t handle, int &error);
 // Aborts pending I/O and empties both buffers.
 void purge(std::intptr_t handle);

@@ -31,5 +31,6 @@ QString peloxUserIniPath()
         base = knownRoamingFolder();
     if (base.isEmpty())
         return {};
-    return QDir(QDir::fromNativeSeparators(base)).absoluteFilePath(QStringLiteral("Pelox/PELOX.INI"));
+    return QDir(QDir::fromNativeSeparators(base))
+        .absoluteFilePath(QStringLiteral("Pelox/PELOX.INI"));
 }

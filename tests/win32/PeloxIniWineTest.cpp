@@ -25,7 +25,7 @@ QString port()
     return peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString();
 }
 
-class PeloxIniWindows : public ::testing::Test
+class Win32PeloxIni : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -50,7 +50,7 @@ protected:
     QByteArray m_previousAppData;
 };
 
-TEST_F(PeloxIniWindows, CurrentDirectoryThenExecutableFolderThenAppData)
+TEST_F(Win32PeloxIni, CurrentDirectoryThenExecutableFolderThenAppData)
 {
     const QString besideExe
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PELOX.INI"));
@@ -84,7 +84,7 @@ TEST_F(PeloxIniWindows, CurrentDirectoryThenExecutableFolderThenAppData)
 
 // Without the APPDATA variable, the folder Windows records for it: the same folder that Wine put
 // in the variable when the program started.
-TEST_F(PeloxIniWindows, WithoutTheVariableTheRoamingFolderThatWindowsRecords)
+TEST_F(Win32PeloxIni, WithoutTheVariableTheRoamingFolderThatWindowsRecords)
 {
     ASSERT_FALSE(m_previousAppData.isEmpty()) << "Wine gives every program APPDATA";
     qunsetenv("APPDATA");

@@ -5,7 +5,8 @@
 # the list of installed programs. The installed pelox.exe (a GUI-subsystem program) then passes
 # the end-to-end test (pelox-e2e.sh) with its port taken from the user's %APPDATA%\Pelox\PELOX.INI:
 # COM2 there, while COM1 is served by nobody. A silent uninstall then removes the installation
-# folder, the shortcut and the entry, and leaves the user's PELOX.INI as it was.
+# folder, the shortcut and the entry, and leaves the user's PELOX.INI as it was. Before that, a
+# Command Prompt's "pelox.exe 2> pelox.log" must catch Pelox's stderr line.
 #   pelox-installer.sh INSTALLER ZIP EMULATOR COM2LINK COM1LINK WORKDIR FAKEWINAMP CLOSEWINDOW
 #                      READSHORTCUT OBJDUMP WINE
 set -euo pipefail
@@ -93,6 +94,34 @@ if bash "$here/pelox-e2e.sh" "$emulator" "$link" "$work/e2e" "$install_dir" "$fa
     say "the installed pelox.exe passed the end-to-end test on COM2"
 else
     fail "the installed pelox.exe failed the end-to-end test (logs in $work/e2e)"
+fi
+
+# Pelox's own stderr lines reach a Command Prompt's redirection (README-Windows.txt says so), from
+# the GUI program too: with Winamp there and COM2 unplugged, Pelox writes why it cannot open the
+# port, then shows its message (answered by the test driver) and ends.
+rm -f "$link"
+mkdir -p "$work/redirect"
+printf '"%s\\pelox.exe" -platform windows -plugin peloxtestdriver 2> pelox.log\r\n' \
+    "$install_dir_win" >"$work/redirect/run.bat"
+"$wine" "$fakewinamp" exit-after 60000 log "$work/redirect/fakewinamp.log" \
+    window "Winamp v2.x" "1. Pelox - Redirect - Winamp" >/dev/null 2>&1 &
+fakewinamp_pid=$!
+for _ in $(seq 200); do
+    grep -q 'class=Winamp v2.x' "$work/redirect/fakewinamp.log" 2>/dev/null && break
+    sleep 0.1
+done
+(cd "$work/redirect" && PELOX_TEST_DRIVER_LOG=$work/redirect/driver.log timeout 60 \
+    "$wine" cmd /c run.bat >/dev/null 2>&1) || fail "cmd /c run.bat ended with status $?"
+for _ in $(seq 300); do
+    grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null && break
+    sleep 0.1
+done
+kill -TERM "$fakewinamp_pid" 2>/dev/null || true
+wait "$fakewinamp_pid" 2>/dev/null || true
+if grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null; then
+    say "pelox.exe 2> pelox.log in a Command Prompt: $(tr -d '\r' <"$work/redirect/pelox.log")"
+else
+    fail "pelox.exe 2> pelox.log caught no line of Pelox's: $(cat "$work/redirect/pelox.log" 2>&1)"
 fi
 
 # The uninstaller copies itself away and returns at once: wait for the folder to go.

@@ -20,8 +20,8 @@ bool printShortcut(const wchar_t *file)
     IPersistFile *persist = nullptr;
     wchar_t target[MAX_PATH] = L"";
     wchar_t workdir[MAX_PATH] = L"";
-    const bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile,
-                          reinterpret_cast<void **>(&persist)))
+    const bool read
+        = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&persist)))
         && SUCCEEDED(persist->Load(file, STGM_READ))
         && SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))
         && SUCCEEDED(link->GetWorkingDirectory(workdir, MAX_PATH));
