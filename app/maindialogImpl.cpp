@@ -7,6 +7,7 @@
 #include "DisplayUnit.h"
 #include "ElidedTitle.h"
 #include "FatalMessages.h"
+#include "KeySampleIni.h"
 #include "KeySettings.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
@@ -70,8 +71,8 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     }
 
     m_worker = new RemoteThread(this);
-    m_worker->setWidgets(lblTitre, lblTime, TxtEeprom);
     m_worker->setPeriod(LoopPeriodMs);
+    m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
     m_worker->attachPort(*m_port);
     watchKeySettings(*m_worker, this);
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops

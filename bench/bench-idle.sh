@@ -21,23 +21,22 @@ seconds=${2:-30}
 runs=${3:-3}
 warmup=5
 bin=$(cd "$build/bin" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/harness.sh"
 for tool in LCDd lcdproc tmux dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || { echo "bench-idle: $tool is missing (./dev bench installs it)" >&2; exit 1; }
 done
 lcd_drivers=$(dirname "$(dpkg -L lcdproc 2>/dev/null | grep '/curses\.so$' | head -n1)")/
 
 scratch=$(mktemp -d /tmp/pelox-bench-idle.XXXXXX)
-pids=()
+at_exit rm -rf "$scratch"
 tmux_session=""
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+# Stops everything a run started: its processes and the peer's tmux session.
+end_run() {
+    stop_tracked
     [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null || true
-    pids=()
     tmux_session=""
 }
-trap 'cleanup; rm -rf "$scratch"' EXIT
+at_exit end_run
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -67,15 +66,6 @@ connection_of() {
             return
         fi
     done
-}
-wait_for() { # FILE PATTERN
-    local i
-    for i in $(seq 100); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "bench-idle: timed out waiting for $2 in $1" >&2
-    return 1
 }
 
 one_run() {
@@ -120,36 +110,28 @@ EOF
     sleep 0.5
     lcdproc -f -c "$dir/lcdproc.conf" -s 127.0.0.1 -p "$port" >/dev/null 2>&1 &
     local client_pid=$!
-    pids+=("$client_pid")
+    track "$client_pid"
 
-    # Pelox and what it talks to.
-    dbus-daemon --session --nofork --print-address=3 3>"$dir/bus" 2>/dev/null &
-    local bus_pid=$!
-    pids+=("$bus_pid")
-    wait_for "$dir/bus" unix
-    bus_address=$(head -n1 "$dir/bus")
-    DBUS_SESSION_BUS_ADDRESS=$bus_address "$bin/pelox-testplayer" --name pelox_bench \
-        --log "$dir/calls.log" 2>"$dir/player.err" &
+    # Pelox and what it talks to, on a bus of their own.
+    bus_start
+    "$bin/pelox-testplayer" --name pelox_bench --log "$dir/calls.log" 2>"$dir/player.err" &
     local player_pid=$!
-    pids+=("$player_pid")
-    wait_for "$dir/player.err" ready
+    track "$player_pid"
+    wait_for_bus_name 10 org.mpris.MediaPlayer2.pelox_bench ||
+        { say "the test player did not come up:"; cat "$dir/player.err" >&2; return 1; }
 
-    local emulator_start
-    emulator_start=$(now_ms)
-    "$bin/pelox-emulator" --headless --link "$dir/link" --log >"$dir/emulator.log" &
-    local emulator_pid=$!
-    pids+=("$emulator_pid")
-    wait_for "$dir/emulator.log" "link "
+    local emulator_t0
+    emulator_t0=$(now_ms)
+    emulator_start 10 "$bin/pelox-emulator" "$dir/link" "$dir/emulator.log" --headless --log
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_bench\n' "$dir/link" >"$dir/PELOX.INI"
-    (cd "$dir" && DBUS_SESSION_BUS_ADDRESS=$bus_address QT_QPA_PLATFORM=offscreen \
-        exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
     local pelox_pid=$!
-    pids+=("$pelox_pid")
+    track "$pelox_pid"
 
     sleep "$warmup"
     local connection
     connection=$(connection_of "$pelox_pid")
-    [ -n "$connection" ] || { echo "bench-idle: pelox is not on the bus" >&2; return 1; }
+    [ -n "$connection" ] || { say "pelox is not on the bus"; return 1; }
 
     local all="$pelox_pid $player_pid $bus_pid $lcdd_pid $client_pid" pid
     declare -A cpu0 sw0 cpu1 sw1
@@ -171,26 +153,26 @@ EOF
     # The D-Bus calls, counted after the CPU window so the monitor does not weigh on it.
     # Only the method calls pelox sends are copied to the monitor; its first second is set-up.
     local monitored=$(( seconds < 10 ? seconds : 10 )) msgs m_start m_end monitor_pid
-    DBUS_SESSION_BUS_ADDRESS=$bus_address dbus-monitor --session --profile \
+    dbus-monitor --session --profile \
         "type='method_call',sender='$connection'" >"$dir/monitor.log" 2>/dev/null &
     monitor_pid=$!
-    pids+=("$monitor_pid")
+    track "$monitor_pid"
     sleep 1
     m_start=$(now_ms)
     sleep "$monitored"
     m_end=$(now_ms)
     kill "$monitor_pid"
     wait "$monitor_pid" 2>/dev/null || true
+    untrack "$monitor_pid"
     msgs=$(awk -v from="$m_start" -v to="$m_end" \
         '$1 == "mc" && $2 * 1000 >= from && $2 * 1000 <= to { ++n } END { print n + 0 }' \
         "$dir/monitor.log")
 
-    kill "$emulator_pid"
-    wait "$emulator_pid" 2>/dev/null || true
+    emulator_stop
     # Cycles: the read-key requests inside the window (one per cycle while no key is held).
-    local from=$(( t0 - emulator_start )) to=$(( t1 - emulator_start ))
+    local from=$(( t0 - emulator_t0 )) to=$(( t1 - emulator_t0 ))
     local cycles period m_cycles
-    m_cycles=$(awk -v from=$(( m_start - emulator_start )) -v to=$(( m_end - emulator_start )) \
+    m_cycles=$(awk -v from=$(( m_start - emulator_t0 )) -v to=$(( m_end - emulator_t0 )) \
         '$3 == "ms" && $4 == "'"'i'"'" && $2 >= from && $2 <= to { ++n } END { print n + 0 }' \
         "$dir/emulator.log")
     read -r cycles period < <(awk -v from="$from" -v to="$to" \
@@ -198,7 +180,7 @@ EOF
             if (n == 0) first = $2; last = $2; ++n }
          END { if (n > 1) printf "%d %.1f\n", n - 1, (last - first) / (n - 1); else print 0, 0 }' \
         "$dir/emulator.log")
-    cleanup
+    end_run
 
     local span=$(( t1 - t0 ))
     pct() { awk -v a="$1" -v b="$2" -v s="$span" 'BEGIN { printf "%.3f", (b - a) / 1e6 / s * 100 }'; }

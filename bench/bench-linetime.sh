@@ -36,28 +36,19 @@ seconds=${2:-30}
 runs=${3:-3}
 baud=57600
 bin=$(cd "$build/bin" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/harness.sh"
 for program in pelox pelox-emulator pelox-testplayer; do
     [ -x "$bin/$program" ] || { echo "bench-linetime: $bin/$program is missing (./dev build)" >&2; exit 1; }
 done
 command -v dbus-daemon >/dev/null || { echo "bench-linetime: dbus-daemon is missing" >&2; exit 1; }
 
 scratch=$(mktemp -d /tmp/pelox-bench-linetime.XXXXXX)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    pids=()
-}
+at_exit rm -rf "$scratch"
 keep=${PELOX_BENCH_KEEP:-}
-finish() {
-    cleanup
-    if [ -n "$keep" ]; then
-        mkdir -p "$keep" && cp -r "$scratch"/. "$keep"/
-    fi
-    rm -rf "$scratch"
-}
-trap finish EXIT
+keep_logs() { mkdir -p "$keep" && cp -r "$scratch"/. "$keep"/; }
+if [ -n "$keep" ]; then
+    at_exit keep_logs
+fi
 
 # The keys, at times after the emulator's start (Pelox starts about half a second later).
 keys="at 6000 hold 0x02730C00 3; at 10000 hold 0x02100000 1; at 14000 hold 0x02700000 1"
@@ -65,32 +56,23 @@ keys="$keys; at 18000 hold 0x02730C00 3; at 22000 hold 0x02100000 1; at 26000 ho
 
 # One run: prints the emulator's frame log to stdout.
 run_once() {
-    local latency=$1 dir=$2 bus_info bus_address bus_pid player
+    local latency=$1 dir=$2 player=pelox_bench_linetime_$$
     mkdir -p "$dir"
-    bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-    bus_address=$(sed -n 1p <<<"$bus_info")
-    bus_pid=$(sed -n 2p <<<"$bus_info")
-    pids+=("$bus_pid")
-    player=pelox_bench_linetime_$$
-    DBUS_SESSION_BUS_ADDRESS=$bus_address "$bin/pelox-testplayer" --name "$player" \
-        --status Playing --log "$dir/player.log" 2>"$dir/player.err" &
-    pids+=($!)
-    "$bin/pelox-emulator" --headless --link "$dir/unit" --baud "$baud" --reply-latency "$latency" \
-        --exit-after $((seconds * 1000 + 1000)) --log --commands "$keys" >"$dir/frames.log" &
-    local emulator=$!
-    pids+=("$emulator")
-    local tries
-    for ((tries = 100; tries > 0; tries--)); do
-        [ -e "$dir/unit" ] && break
-        sleep 0.05
-    done
-    [ -e "$dir/unit" ] || { echo "bench-linetime: the emulator made no link" >&2; exit 1; }
+    bus_start
+    "$bin/pelox-testplayer" --name "$player" --status Playing --log "$dir/player.log" \
+        2>"$dir/player.err" &
+    track $!
+    wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" ||
+        { say "the test player did not come up:"; cat "$dir/player.err" >&2; exit 1; }
+    emulator_start 5 "$bin/pelox-emulator" "$dir/unit" "$dir/frames.log" --headless \
+        --baud "$baud" --reply-latency "$latency" --exit-after $((seconds * 1000 + 1000)) --log \
+        --commands "$keys"
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n' "$dir/unit" "$player" >"$dir/PELOX.INI"
-    (cd "$dir" && DBUS_SESSION_BUS_ADDRESS=$bus_address QT_QPA_PLATFORM=offscreen \
-        exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
-    pids+=($!)
-    wait "$emulator" || true
-    cleanup
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
+    track $!
+    wait "$emulator_pid" || true
+    untrack "$emulator_pid"
+    stop_tracked
     cat "$dir/frames.log"
 }
 

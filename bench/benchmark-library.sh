@@ -5,11 +5,12 @@
 #
 # Debian's libbenchmark is built without NDEBUG, so every benchmark program linked with it
 # prints "Library was built as DEBUG. Timings may be affected." This fetches the source of the
-# very version Debian ships (apt-get source, with a source list of this script's own that points
-# at the same archive as the system's, so the system's apt setup is left as it is), builds it
+# very version Debian ships (apt-get source through a private apt configuration,
+# tools/lib/apt-source.sh, so the system's apt setup is left as it is), builds it
 # in Release (static, configured as Debian's rules do otherwise) and installs it into a cache
 # outside the work tree. A second run finds it there.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/apt-source.sh"
 
 version=$(dpkg-query -W -f='${source:Version}' libbenchmark-dev 2>/dev/null || true)
 [ -n "$version" ] || { echo "benchmark-library: libbenchmark-dev is not installed" >&2; exit 1; }
@@ -20,28 +21,10 @@ if [ -f "$prefix/lib/cmake/benchmark/benchmarkConfig.cmake" ]; then
     exit 0
 fi
 
-mkdir -p "$cache/apt/sources.list.d" "$cache/apt/lists/partial" "$cache/apt/archives/partial" \
-    "$cache/src"
-# The system's Debian archives, as source archives.
-for list in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$list" ] && sed 's/^Types:.*/Types: deb-src/' "$list" \
-        >"$cache/apt/sources.list.d/$(basename "$list")"
-done
-if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$cache/apt/sources.list"
-else
-    : >"$cache/apt/sources.list"
-fi
-apt_options=(
-    -o "Dir::Etc::SourceList=$cache/apt/sources.list"
-    -o "Dir::Etc::SourceParts=$cache/apt/sources.list.d"
-    -o "Dir::State::Lists=$cache/apt/lists"
-    -o "Dir::Cache::Archives=$cache/apt/archives"
-    -o "APT::Get::List-Cleanup=0"
-)
+rm -rf "$cache/apt" "$cache/src"
 echo "benchmark-library: fetching Debian's source of benchmark $version" >&2
-apt-get "${apt_options[@]}" -qq update >&2
-(cd "$cache/src" && apt-get "${apt_options[@]}" -qq source "benchmark=$version" >&2)
+mkdir -p "$cache"
+private_apt_source "$cache/apt" "benchmark=$version" "$cache/src" "$cache/apt.log" || exit 1
 source_dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name 'benchmark-*' | head -n1)
 [ -d "$source_dir" ] || { echo "benchmark-library: no source tree in $cache/src" >&2; exit 1; }
 

@@ -23,59 +23,28 @@ down_s=${SOAK_DOWN_S:-1}
 fault=${SOAK_FAULT:-0.05}
 idle_s=${SOAK_IDLE_S:-10}
 bin=$build/bin
+harness_name=soak
+. "$top/tools/lib/harness.sh"
 for program in pelox pelox-emulator pelox-testplayer; do
     [ -x "$bin/$program" ] || { echo "soak: $bin/$program is missing (./dev build)" >&2; exit 1; }
 done
 
 scratch=$(mktemp -d /tmp/pelox-soak.XXXXXX)
+at_exit rm -rf "$scratch"
 link=$scratch/unit
-pids=()
-emulator_pid=
-cleanup() {
-    [ -n "$emulator_pid" ] && kill -TERM "$emulator_pid" 2>/dev/null
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [ -n "${bus_pid:-}" ] && kill -TERM "$bus_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
-wait_for() { # seconds, command...
-    local tries=$(($1 * 50))
-    shift
-    while ((tries-- > 0)); do
-        "$@" && return 0
-        sleep 0.02
-    done
-    return 1
-}
-
-bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
-bus_pid=$(sed -n 2p <<<"$bus_info")
+bus_start
 player=pelox_soak_$$
 "$bin/pelox-testplayer" --name "$player" --log "$scratch/player.log" 2>"$scratch/player.err" &
-pids+=($!)
-on_bus() {
-    dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
-        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null | grep -q "\"$1\""
-}
-wait_for 10 on_bus "org.mpris.MediaPlayer2.$player" || { echo "soak: no test player" >&2; exit 1; }
+track $!
+wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
 
 # One emulator: a fresh unit on the link, its frame log printed when it is stopped.
 start_emulator() { # log file
-    "$bin/pelox-emulator" --headless --link "$link" --exit-after 3600000 --log \
-        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" \
-        >"$1" 2>&1 &
-    emulator_pid=$!
-    wait_for 10 test -e "$link" || { echo "soak: the emulator made no link" >&2; cat "$1" >&2; exit 1; }
+    emulator_start 10 "$bin/pelox-emulator" "$link" "$1" --headless --exit-after 3600000 --log \
+        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault"
 }
-stop_emulator() {
-    kill -TERM "$emulator_pid"
-    wait "$emulator_pid" || true
-    emulator_pid=
-}
+stop_emulator() { emulator_stop; }
 # "frames F, not acknowledged U, ..." of a log, as "F U".
 counts_of() { sed -n 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' "$1"; }
 # Time of the log's first frame in ms, empty when none came.
@@ -87,7 +56,7 @@ start_emulator "$scratch/emulator-0.log"
 printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n' "$link" "$player" >"$scratch/PELOX.INI"
 (cd "$scratch" && QT_QPA_PLATFORM=offscreen exec "$bin/pelox" 2>"$scratch/pelox.err") &
 pelox=$!
-pids+=("$pelox")
+track "$pelox"
 sleep "$up_s"
 kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox did not start:" >&2; cat "$scratch/pelox.err" >&2; exit 1; }
 fds_before=$(descriptors "$pelox")

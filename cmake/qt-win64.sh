@@ -3,18 +3,18 @@
 # as the machine's Qt (whose moc, uic and rcc the cross build uses), and prints the prefix it is
 # installed in. The result lives in ${XDG_CACHE_HOME:-~/.cache}/pelox/, in a folder named after
 # the Qt version and a digest of the options below, and is reused as long as both are the same.
-# The source comes from `apt-get source` through a private apt configuration (a deb-src list made
-# from the machine's Debian sources, private lists and caches): the machine's own apt setup is
-# only read, never changed. Build output goes to build.log beside the prefix; progress and the
-# prefix go to standard error and standard output.
+# The source comes from `apt-get source` through a private apt configuration
+# (tools/lib/apt-source.sh): the machine's own apt setup is only read, never changed. Build
+# output goes to build.log beside the prefix; progress and the prefix go to standard error and
+# standard output.
 #   PELOX_QT_WIN64_SOURCE  an unpacked qt6-base source folder to use instead of apt-get source
 #   PELOX_JOBS             parallel compile jobs (default: every core)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tools/lib/harness.sh"
+. "$top/tools/lib/apt-source.sh"
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/pelox
 jobs=${PELOX_JOBS:-$(nproc 2>/dev/null || echo 2)}
-
-say() { echo "qt-win64: $*" >&2; }
 fail() {
     say "ERROR: $*"
     say "ERROR: set PELOX_QT_WIN64_SOURCE to an unpacked qt6-base $version source to build from it," \
@@ -67,37 +67,10 @@ if [ -z "$source_dir" ]; then
     upstream=${upstream#*:}
     source_dir=$home/src/qt6-base-$upstream
     if [ ! -f "$source_dir/CMakeLists.txt" ]; then
-        apt_dir=$home/apt
-        rm -rf "$apt_dir" "$home/src"
-        mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$home/src"
-        # Every Debian archive the machine installs from, as a source archive: the deb lines of
-        # sources.list(.d)/*.list and the deb822 stanzas of *.sources whose URIs are Debian's.
-        {
-            cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-                sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' | grep -i 'debian' || true
-        } >"$apt_dir/sources.list"
-        for f in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$f" ] || continue
-            awk 'BEGIN { RS = ""; ORS = "\n\n" }
-                 /(^|\n)URIs:[^\n]*debian/ && /(^|\n)Types:[^\n]*deb/ && !/(^|\n)Enabled: *no/ {
-                     sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
-        done >"$apt_dir/debian.sources"
-        mkdir -p "$apt_dir/sources.list.d"
-        mv "$apt_dir/debian.sources" "$apt_dir/sources.list.d/"
-        apt_options=(
-            -o Dir::Etc::SourceList="$apt_dir/sources.list"
-            -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
-            -o Dir::State::Lists="$apt_dir/lists"
-            -o Dir::Cache="$apt_dir/cache"
-            -o APT::Sandbox::User=root
-        )
-        grep -q . "$apt_dir/sources.list" "$apt_dir/sources.list.d/debian.sources" ||
-            fail "no Debian archive found in /etc/apt/sources.list(.d) to fetch the qt6-base source from"
-        say "fetching the qt6-base $version source (apt-get source, private lists in $apt_dir)"
-        apt-get "${apt_options[@]}" update >>"$log" 2>&1 ||
-            fail "apt-get update of the deb-src lists failed (see $log)"
-        (cd "$home/src" && apt-get "${apt_options[@]}" source "qt6-base=$version") >>"$log" 2>&1 ||
-            fail "apt-get source qt6-base=$version failed: no source archive reachable (see $log)"
+        rm -rf "$home/apt" "$home/src"
+        say "fetching the qt6-base $version source (apt-get source, private lists in $home/apt)"
+        private_apt_source "$home/apt" "qt6-base=$version" "$home/src" "$log" ||
+            fail "no qt6-base $version source fetched"
         found=$(find "$home/src" -mindepth 2 -maxdepth 2 -name CMakeLists.txt -printf '%h\n' | head -1)
         [ -n "$found" ] || fail "apt-get source unpacked no qt6-base source in $home/src"
         source_dir=$found

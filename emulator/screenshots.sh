@@ -12,44 +12,28 @@ set -euo pipefail
 bin=$(cd "${1:?build directory}" && pwd)/bin
 out=$(mkdir -p "${2:-$(dirname "$0")/../docs}" && cd "${2:-$(dirname "$0")/../docs}" && pwd)
 
-if [ -z "${PELOX_SHOTS_IN_XVFB:-}" ]; then
-    export PELOX_SHOTS_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+harness_name=screenshots
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/harness.sh"
+in_xvfb PELOX_SHOTS_IN_XVFB "-screen 0 1280x1024x24" "$0" "$@"
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for_link() {
-    for _ in $(seq 250); do [ -e "$work/link" ] && return 0; sleep 0.02; done
-    echo "screenshots: no link from the emulator" >&2
-    cat "$work/emulator.log" >&2
-    return 1
-}
+at_exit rm -rf "$work"
 
 if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
-    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-    bus_pid=$(sed -n 2p <<<"$bus")
+    bus_start
     "$bin/pelox-testplayer" --name pelox_shots --log "$work/player.log" 2>"$work/player.err" &
-    pids+=($!)
+    track $!
     # A second player, driven in the Media Player mode ([Linux] MediaPlayer=).
     "$bin/pelox-testplayer" --name pelox_shots_mp --log "$work/media-player.log" \
         2>"$work/media-player.err" &
-    pids+=($!)
-    sleep 1
+    track $!
+    for player in pelox_shots pelox_shots_mp; do
+        wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player $player"; exit 1; }
+    done
     # Winamp mode paints the player screen from the start; 0x03000000 asks for the analog clock,
     # 0x02700000 for the player screen again; 0x800F0420 is a code of no row of the key table;
     # 0x03900000 asks for the Media Player mode, 0x02018400 is volume down.
-    "$bin/pelox-emulator" --link "$work/link" --commands "
+    emulator_start 5 "$bin/pelox-emulator" "$work/link" "$work/emulator.log" --commands "
         at 5000 grab $out/emulator-player.png
         at 5200 hold 0x03000000 1
         at 9000 grab $out/emulator-clock.png
@@ -63,15 +47,13 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
         at 16200 hold 0x03900000 1
         at 18100 hold 0x02018400 1
         at 19000 grab $out/emulator-media-player-volume.png
-        at 19200 quit" >"$work/emulator.log" 2>&1 &
-    emulator=$!
-    wait_for_link
+        at 19200 quit"
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_shots\nMediaPlayer=pelox_shots_mp\n' \
         "$work/link" >"$work/PELOX.INI"
     (cd "$work" && exec "$bin/pelox") >"$work/pelox.log" 2>&1 &
-    pids+=($!)
+    track $!
     # Pelox's window while the typed code is held: the status line ends in ir=800F0420.
-    for _ in $(seq 300); do [ -e "$out/emulator-any-code.png" ] && break; sleep 0.05; done
+    wait_for 15 test -e "$out/emulator-any-code.png" || true
     pelox_window=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*("pelox" "[^"]*").*/\1/p' |
         while read -r id; do
             xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
@@ -81,7 +63,8 @@ if [ -x "$bin/pelox" ] && [ -x "$bin/pelox-testplayer" ]; then
     else
         echo "screenshots: no Pelox window to grab" >&2
     fi
-    wait "$emulator"
+    wait "$emulator_pid"
+    untrack "$emulator_pid"
     echo "screenshots by Pelox: $out/emulator-player.png $out/emulator-clock.png" \
         "$out/emulator-line.png $out/emulator-any-code.png $out/pelox-any-code.png" \
         "$out/emulator-media-player-volume.png"
@@ -92,13 +75,11 @@ fi
 
 shoot() {
     local screen=$1 file=$2
-    rm -f "$work/link"
-    "$bin/pelox-emulator" --link "$work/link" \
-        --commands "at 1500 grab $file; at 1700 quit" >"$work/emulator.log" 2>&1 &
-    local pid=$!
-    wait_for_link
+    emulator_start 5 "$bin/pelox-emulator" "$work/link" "$work/emulator.log" \
+        --commands "at 1500 grab $file; at 1700 quit"
     "$bin/pelox-emulator-screens" "$work/link" "$screen"
-    wait "$pid"
+    wait "$emulator_pid"
+    untrack "$emulator_pid"
 }
 shoot player "$out/emulator-player.png"
 shoot clock "$out/emulator-clock.png"

@@ -1,6 +1,6 @@
 // PlayerScreen: the pieces of the Winamp screen that do not talk to anything: the 40-character
 // title line, the clean-up of Winamp's position and length figures, the progress value and the
-// texts of the time and stream lines. RemoteThread::playerScreen sends them.
+// texts of the time and stream lines. The loop's painter (LoopPlayerScreen.cpp) sends them.
 #pragma once
 
 #include <QByteArray>

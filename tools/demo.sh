@@ -17,8 +17,8 @@ build_dir=$(cd "$build_dir" && pwd)
 bin=$build_dir/bin
 shots=${PELOX_DEMO_SHOTS:-$build_dir/demo-screenshots}
 seconds=${PELOX_DEMO_SECONDS:-6}
-
-say() { echo "demo: $*" >&2; }
+harness_name=demo
+. "$(dirname "${BASH_SOURCE[0]}")/lib/harness.sh"
 
 for program in pelox pelox-emulator pelox-testplayer; do
     if [ ! -x "$bin/$program" ]; then
@@ -27,65 +27,20 @@ for program in pelox pelox-emulator pelox-testplayer; do
     fi
 done
 
-# No display: run this script again inside a virtual X server of its own.
-if [ -z "${DISPLAY:-}" ]; then
-    if [ -n "${PELOX_DEMO_IN_XVFB:-}" ]; then
-        say "Xvfb started but gave no display"
-        exit 1
-    fi
-    command -v xvfb-run >/dev/null || { say "no display and no xvfb-run (apt-get install xvfb)"; exit 1; }
-    say "no display: running under Xvfb and saving screenshots to $shots"
-    export PELOX_DEMO_IN_XVFB=1
-    # Two screens, so that the two windows (there is no window manager to place them) do not
-    # overlap: Pelox on screen 0, the emulator on screen 1.
-    exec xvfb-run -a -s "-screen 0 640x480x24 -screen 1 1280x800x24" "$0" "$build_dir"
+# No display: run this script again inside a virtual X server of its own. Two screens, so that
+# the two windows (there is no window manager to place them) do not overlap: Pelox on screen 0,
+# the emulator on screen 1.
+if [ -z "${DISPLAY:-}" ] || [ -n "${PELOX_DEMO_IN_XVFB:-}" ]; then
+    [ -n "${PELOX_DEMO_IN_XVFB:-}" ] || say "no display: running under Xvfb and saving screenshots to $shots"
+    in_xvfb PELOX_DEMO_IN_XVFB "-screen 0 640x480x24 -screen 1 1280x800x24" "$0" "$build_dir"
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelox-demo.XXXXXX")
-started=()   # processes to stop at the end, newest last
-bus_pid=""
-
-cleanup() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        wait "${started[i]}" 2>/dev/null || true
-    done
-    if [ -n "$bus_pid" ]; then
-        kill "$bus_pid" 2>/dev/null || true
-    fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-# Polls a condition (a command) every 0.1 s for up to the given seconds.
-wait_for() {
-    local seconds=$1 tries
-    shift
-    for ((tries = seconds * 10; tries > 0; tries--)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-bus_names() {
-    dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
-        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null |
-        sed -n 's/^ *string "\(.*\)"$/\1/p'
-}
-
-on_bus() { bus_names | grep -qx "$1"; }
+at_exit rm -rf "$scratch"
 
 # --- the session bus: the user's own when it answers, else a private one for the demo
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "$(bus_names)" ]; then
-    bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
-    bus_pid=$(sed -n 2p <<<"$bus_info")
-    export DBUS_SESSION_BUS_ADDRESS
+    bus_start
     say "started a private session bus"
 fi
 
@@ -98,8 +53,8 @@ else
     player_name=pelox_demo_$$
     "$bin/pelox-testplayer" --name "$player_name" --log "$scratch/player.log" \
         2>"$scratch/player.err" &
-    started+=($!)
-    if ! wait_for 10 on_bus "org.mpris.MediaPlayer2.$player_name"; then
+    track $!
+    if ! wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player_name"; then
         say "the test player did not come up:"; cat "$scratch/player.err" >&2
         exit 1
     fi
@@ -116,13 +71,8 @@ if [ -n "${PELOX_DEMO_IN_XVFB:-}" ]; then
     emulator_place=()
 fi
 link=$scratch/unit
-DISPLAY=$emulator_display "$bin/pelox-emulator" --link "$link" "${emulator_place[@]}" \
-    >"$scratch/emulator.log" 2>&1 &
-started+=($!)
-if ! wait_for 10 test -e "$link"; then
-    say "the emulator did not make its link:"; cat "$scratch/emulator.log" >&2
-    exit 1
-fi
+DISPLAY=$emulator_display emulator_start 10 "$bin/pelox-emulator" "$link" "$scratch/emulator.log" \
+    "${emulator_place[@]}"
 say "emulator link: $link"
 
 cat >"$scratch/PELOX.INI" <<EOF
@@ -135,12 +85,13 @@ EOF
 # --- Pelox, from the scratch directory so it reads that PELOX.INI
 (cd "$scratch" && exec "$bin/pelox") &
 pelox_pid=$!
-started+=("$pelox_pid")
+track "$pelox_pid"
 say "Pelox is running (pid $pelox_pid)"
 
 if [ -z "${PELOX_DEMO_IN_XVFB:-}" ]; then
     say "close the Pelox window to end the demo"
     wait "$pelox_pid" || true
+    untrack "$pelox_pid"
     exit 0
 fi
 
@@ -175,6 +126,5 @@ say "screenshots: $shots/demo-pelox.png $shots/demo-emulator.png"
 if [ -f "$scratch/player.log" ]; then
     say "the test player received $(wc -l <"$scratch/player.log") calls"
 fi
-kill "$pelox_pid" 2>/dev/null || true
-wait "$pelox_pid" 2>/dev/null || true
+stop_tracked
 say "done"

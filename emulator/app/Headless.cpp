@@ -50,6 +50,16 @@ int runHeadless(const EmulatorOptions &options)
     hooks.quit = [&quit] { quit = true; };
     hooks.baud = [&link](std::uint32_t baud) { link.setLine(baud, link.replyLatencyMs()); };
     hooks.replyLatency = [&link](int ms) { link.setLine(link.baud(), ms); };
+    // When each tap began on the steady clock (CLOCK_MONOTONIC, shared by every process), so that
+    // a measurement can set it against the time another program acted on it.
+    hooks.tapped = [](std::uint32_t code, long long ms) {
+        const double now = std::chrono::duration<double, std::milli>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        std::printf(
+            "pelox-emulator: tap %08X %lld ms at %.3f\n", static_cast<unsigned>(code), ms, now);
+        std::fflush(stdout);
+    };
     ScriptRunner runner(unit, script.steps, hooks);
     // Steps at time 0 take effect before the first byte can arrive.
     bool ok = runner.runDue(0);

@@ -32,6 +32,7 @@ const ActionRow Actions[] = {
     { "hold", ScriptStep::Action::Hold, "cn" },
     { "press", ScriptStep::Action::Press, "c" },
     { "release", ScriptStep::Action::Release, "" },
+    { "tap", ScriptStep::Action::Tap, "cn" },
     { "type", ScriptStep::Action::Type, "c" },
     { "temp", ScriptStep::Action::Temp, "xd" },
     { "silent", ScriptStep::Action::Silent, "o" },

@@ -6,6 +6,8 @@
 //   hold CODE POLLS        the next POLLS key requests report CODE, then no key
 //   press CODE             CODE is reported until release
 //   release
+//   tap CODE MS            CODE is reported from now until MS milliseconds later, whatever the
+//                          polls (a tap on a hand-held remote); then the key is let go
 //   type CODE              window: types CODE into the "Any code" field and holds its button
 //                          until release (headless: as press)
 //   temp SENSOR DEGREES    sensor 0-7, whole degrees Celsius
@@ -34,6 +36,7 @@ struct ScriptStep
         Hold,
         Press,
         Release,
+        Tap,
         Type,
         Temp,
         Silent,
@@ -49,7 +52,7 @@ struct ScriptStep
     long long at = 0; // milliseconds after the start
     Action action = Action::Quit;
     std::uint32_t code = 0;
-    long long count = 0; // polls, sensor, silent flag, scale, seed, baud or latency
+    long long count = 0; // polls, sensor, silent flag, scale, seed, baud, latency or tap length
     int degrees = 0;
     double probabilities[4] {}; // lost, late, wrong, lost reply bytes
     std::string file;

@@ -14,11 +14,34 @@ ScriptRunner::ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Ho
 {
 }
 
+// A tap's end lets go of the key, as a release step does.
+void ScriptRunner::endTapIfDue(long long elapsedMs)
+{
+    if (m_tapEndsAt < 0 || m_tapEndsAt > elapsedMs)
+        return;
+    m_tapEndsAt = -1;
+    m_unit.releaseKey();
+}
+
 bool ScriptRunner::runDue(long long elapsedMs)
 {
     bool ok = true;
+    endTapIfDue(elapsedMs);
     while (m_next < m_steps.size() && m_steps[m_next].at <= elapsedMs) {
         const ScriptStep &step = m_steps[m_next++];
+        // A key the script presses or lets go of itself is no longer the tap's to end.
+        if (step.action == ScriptStep::Action::Press || step.action == ScriptStep::Action::Release
+            || step.action == ScriptStep::Action::Type || step.action == ScriptStep::Action::Hold)
+            m_tapEndsAt = -1;
+        if (step.action == ScriptStep::Action::Tap) {
+            // Timed from when it really began, so a late start does not shorten it.
+            m_unit.pressKey(step.code);
+            m_tapEndsAt = elapsedMs + step.count;
+            if (m_hooks.tapped)
+                m_hooks.tapped(step.code, step.count);
+            endTapIfDue(elapsedMs);
+            continue;
+        }
         if (step.action == ScriptStep::Action::Release && m_hooks.release) {
             m_hooks.release();
             continue;
@@ -71,7 +94,10 @@ long long ScriptRunner::nextDueIn(long long elapsedMs) const
 {
     if (finished())
         return -1;
-    return std::max(0LL, m_steps[m_next].at - elapsedMs);
+    long long due = m_next < m_steps.size() ? m_steps[m_next].at : m_tapEndsAt;
+    if (m_tapEndsAt >= 0)
+        due = std::min(due, m_tapEndsAt);
+    return std::max(0LL, due - elapsedMs);
 }
 
 bool ScriptRunner::savePng(const std::string &file, int scale)

@@ -23,6 +23,8 @@ public:
         // key is pressed and released directly.
         std::function<void(std::uint32_t code)> typeCode;
         std::function<void()> release;
+        // A tap began now (its code and length); empty: nothing is said.
+        std::function<void(std::uint32_t code, long long milliseconds)> tapped;
     };
 
     ScriptRunner(EmulatedUnit &unit, std::vector<ScriptStep> steps, Hooks hooks);
@@ -31,7 +33,8 @@ public:
     bool runDue(long long elapsedMs);
     // Milliseconds until the next step, or -1 when none is left.
     long long nextDueIn(long long elapsedMs) const;
-    bool finished() const { return m_next >= m_steps.size(); }
+    // True once every step has run and no tap is still held.
+    bool finished() const { return m_next >= m_steps.size() && m_tapEndsAt < 0; }
 
     bool savePng(const std::string &file, int scale);
     bool saveAscii(const std::string &file);
@@ -39,9 +42,13 @@ public:
     void printLog(std::FILE *out);
 
 private:
+    void endTapIfDue(long long elapsedMs);
+
     EmulatedUnit &m_unit;
     std::vector<ScriptStep> m_steps;
     std::size_t m_next = 0;
+    // When the tap in progress lets go of its key (milliseconds since the start), -1: none.
+    long long m_tapEndsAt = -1;
     Hooks m_hooks;
     std::uint64_t m_printed = 0;
     EmulatedUnit::Clock::time_point m_start;

@@ -10,6 +10,7 @@
 #include "FrameLogText.h"
 #include "LcdImage.h"
 #include "Script.h"
+#include "ScriptRunner.h"
 #include "TempDir.h"
 
 #include <QImage>
@@ -317,6 +318,64 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
         EXPECT_NE(parsed.error.find("step 2"), std::string::npos) << parsed.error;
         EXPECT_TRUE(parsed.steps.empty());
     }
+}
+
+// One 'i' request straight into the unit; the key code it reports.
+std::uint32_t polledKey(EmulatedUnit &unit)
+{
+    std::uint8_t frame[] = { 0x01, 0x04, 'i', 0x6E };
+    std::vector<std::uint8_t> reply;
+    for (const auto &chunk : unit.consume(frame, sizeof frame))
+        reply.insert(reply.end(), chunk.bytes.begin(), chunk.bytes.end());
+    if (reply.size() != 7)
+        return 0;
+    return std::uint32_t(reply[3]) << 24 | std::uint32_t(reply[4]) << 16
+        | std::uint32_t(reply[5]) << 8 | reply[6];
+}
+
+// A tap reports its code from its start until its length has passed, however often it is polled,
+// timed from when it really began; a press of the script's own takes the key over from a tap.
+TEST(HeadlessTest, TapReportsItsCodeForItsLengthWhateverThePolls)
+{
+    const ScriptParse script = parseScript("at 100 tap 0x02730C00 60; at 400 tap 0x02720000 50\n"
+                                           "at 420 press 0x027C0000; at 900 release");
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_EQ(script.steps[0].action, ScriptStep::Action::Tap);
+    EXPECT_EQ(script.steps[0].count, 60);
+    EmulatedUnit unit;
+    std::vector<std::string> taps;
+    ScriptRunner::Hooks hooks;
+    hooks.tapped = [&](std::uint32_t code, long long ms) {
+        taps.push_back(std::to_string(code) + "/" + std::to_string(ms));
+    };
+    ScriptRunner runner(unit, script.steps, hooks);
+    struct Moment
+    {
+        long long elapsed;
+        std::uint32_t reported; // by each of three polls
+        long long nextDueIn;
+    };
+    const Moment moments[] = {
+        { 0, EmulatedUnit::NoKey, 100 },
+        { 105, 0x02730C00, 60 }, // began 5 ms late: it lasts until 165
+        { 140, 0x02730C00, 25 },
+        { 164, 0x02730C00, 1 },
+        { 165, EmulatedUnit::NoKey, 235 },
+        { 400, 0x02720000, 20 },
+        { 420, 0x027C0000, 480 }, // the press is not ended by the tap
+        { 460, 0x027C0000, 440 },
+        { 900, EmulatedUnit::NoKey, -1 },
+    };
+    for (const Moment &m : moments) {
+        runner.runDue(m.elapsed);
+        for (int poll = 0; poll < 3; ++poll)
+            EXPECT_EQ(polledKey(unit), m.reported) << "at " << m.elapsed << " ms, poll " << poll;
+        EXPECT_EQ(runner.nextDueIn(m.elapsed), m.nextDueIn) << "at " << m.elapsed << " ms";
+    }
+    EXPECT_TRUE(runner.finished());
+    EXPECT_EQ(taps, (std::vector<std::string> { "41094144/60", "41025536/50" }));
+    EXPECT_FALSE(parseScript("at 0 tap 0x02730C00").ok) << "a tap needs its length";
+    EXPECT_FALSE(parseScript("at 0 tap 0x02730C00 -5").ok);
 }
 
 } // namespace

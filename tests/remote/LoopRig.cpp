@@ -103,9 +103,10 @@ void LoopRig::attach()
     thread->attachPort(port);
 }
 
-void LoopRig::start(int periodMs)
+void LoopRig::start(int periodMs, int keySampleMs)
 {
     thread->setPeriod(periodMs);
+    thread->setKeySampleMs(keySampleMs);
     thread->start();
 }
 

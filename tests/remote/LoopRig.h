@@ -86,7 +86,8 @@ public:
     WindowHandle openWinamp(const WinampTrack &track = WinampTrack());
     // Opens the port and attaches it (the unit sees its first 'C'); then start() runs the loop.
     void attach();
-    void start(int periodMs = 20);
+    // keySampleMs: the key samples between cycles (0: one key read per cycle).
+    void start(int periodMs = 20, int keySampleMs = 0);
     // Requests the stop and waits for the loop to end.
     void stopAndWait();
 

@@ -18,6 +18,9 @@
 #   pelox-e2e.sh EMULATOR LINK WORKDIR ZIP FAKEWINAMP CLOSEWINDOW WINE
 set -euo pipefail
 emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 closewindow=$6 wine=$7
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/../../tools/lib/harness.sh"
+. "$here/fakewinamp-winamp.sh"
 export WINEDEBUG=-all
 unset WINEPATH # only the unpacked zip's own DLLs
 
@@ -35,18 +38,9 @@ else
     (cd "$work/unpacked" && cmake -E tar xf "$zip")
     app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
 fi
-[ -f "$app/pelox.exe" ] || { echo "pelox-e2e: no pelox.exe in $zip" >&2; exit 1; }
+[ -n "$app" ] && [ -f "$app/pelox.exe" ] || { say "no pelox.exe in $zip"; exit 1; }
 # Pelox runs in its own scratch folder, on COM1 (no PELOX.INI anywhere).
 cd "$work/run"
-
-pids=()
-stop_all() {
-    local pid
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    pids=()
-}
-trap stop_all EXIT
 
 # Runs pelox.exe with the test driver answering its message box; sets run_status.
 run_fatal() {
@@ -77,19 +71,12 @@ expect_message() {
 }
 
 start_fakewinamp() {
-    "$wine" "$fakewinamp" exit-after 120000 log "$work/fakewinamp.log" \
-        window "Winamp v2.x" "7. Les Rita Mitsouko - Marcia Baila - Winamp" \
+    "$wine" "$fakewinamp" exit-after 120000 log "$work/fakewinamp.log" "${fakewinamp_winamp[@]}" \
         window WMPlayerApp "Windows Media Player" window "K!TV XP" "K!TV XP" \
-        answer 0 104 1 answer 0 105 83000 answer 1 105 245 answer 0 125 6 \
-        answer 0 126 44 answer 1 126 192 answer 2 126 2 >"$work/fakewinamp.out" 2>&1 &
-    pids+=($!)
-    local _
-    for _ in $(seq 200); do
-        grep -q 'class=K!TV XP' "$work/fakewinamp.log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "pelox-e2e: fakewinamp did not open its windows" >&2
-    exit 1
+        >"$work/fakewinamp.out" 2>&1 &
+    track $!
+    wait_for 20 grep -q 'class=K!TV XP' "$work/fakewinamp.log" 2>/dev/null ||
+        { say "fakewinamp did not open its windows"; exit 1; }
 }
 
 # 1. No Winamp window (COM1 is never reached).
@@ -106,42 +93,36 @@ expect_message no-port 'Problème d'"'"'ouverture du port COM\nPort COM déjà o
 # 3. The whole system. The first poll gets the next-track key whenever pelox starts; the later
 # keys come at fixed times, by when pelox has long been polling (checked below).
 keys_from=12000
-"$emulator" --headless --link "$link" --exit-after 100000 --log --ascii "$work/lcd.txt" \
-    --commands "at 0 hold 0x02730C00 1; at $keys_from hold 0x02100000 1;
+emulator_start 5 "$emulator" "$link" "$work/emulator.out" --headless --exit-after 100000 --log \
+    --ascii "$work/lcd.txt" --commands "at 0 hold 0x02730C00 1; at $keys_from hold 0x02100000 1;
         at $((keys_from + 3000)) hold 0x02120000 1; at $((keys_from + 6000)) hold 0x03900000 1;
-        at $((keys_from + 9000)) hold 0x03930C00 1" >"$work/emulator.out" 2>&1 &
-emulator_pid=$!
-pids+=("$emulator_pid")
-for _ in $(seq 100); do
-    [ -L "$link" ] && [ -e "$link" ] && break
-    sleep 0.05
-done
-[ -e "$link" ] || { echo "pelox-e2e: the emulator made no link at $link" >&2; exit 1; }
+        at $((keys_from + 9000)) hold 0x03930C00 1"
 
 # Qt's default Windows font engine. The window's closing ends the worker's thread, then the
 # application object: a crash in either shows up as "Unhandled" in pelox.out.
 "$wine" "$app/pelox.exe" -platform windows >"$work/pelox.out" 2>&1 &
 pelox_pid=$!
+track "$pelox_pid"
 # Wait for the last command (play, to the Media Player window), at most a minute.
-for _ in $(seq 600); do
-    tr -d '\r' <"$work/fakewinamp.log" | grep -q 'msg=0x0111 wParam=98344 .*class=WMPlayerApp$' && break
-    kill -0 "$pelox_pid" 2>/dev/null || break
-    sleep 0.1
-done
+last_command_or_ended() {
+    tr -d '\r' <"$work/fakewinamp.log" | grep -q 'msg=0x0111 wParam=98344 .*class=WMPlayerApp$' ||
+        ! kill -0 "$pelox_pid" 2>/dev/null
+}
+wait_for 60 last_command_or_ended || true
 sleep 1 # the picture of the last mode and its last frames
 "$wine" "$closewindow" "Qt - Winamp T" || fail "closewindow found no window of pelox's"
 pelox_status=0
 if timeout 30 tail --pid="$pelox_pid" -f /dev/null; then
     wait "$pelox_pid" || pelox_status=$?
+    untrack "$pelox_pid"
     [ "$pelox_status" -eq 0 ] || fail "pelox ended with status $pelox_status after its window was closed"
 else
     fail "pelox did not end once its window was closed"
     kill -KILL "$pelox_pid" 2>/dev/null || true
 fi
 grep -q 'Unhandled' "$work/pelox.out" && fail "pelox crashed: $(grep -m1 Unhandled "$work/pelox.out")"
-kill -TERM "$emulator_pid"
-wait "$emulator_pid" || true
-stop_all
+emulator_stop
+stop_tracked
 
 # The frames, one line each: time, opcode and bytes; text frames decoded as T FONT ROW COL "TEXT".
 awk 'function byte(hex) { return (index("0123456789ABCDEF", substr(hex, 1, 1)) - 1) * 16 \

@@ -9,63 +9,39 @@
 set -euo pipefail
 emulator=$1 link=$2 work=$3 outage=$4
 shift 4
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/harness.sh"
 mkdir -p "$work" "$(dirname "$link")"
 connected=$work/connected
 rm -f "$connected" "$work"/*.out
-[ -L "$link" ] && rm -f "$link"
 
-emulator_pid=
-start_emulator() { # log file
-    "$emulator" --headless --link "$link" --exit-after 100000 --log >"$1" 2>&1 &
-    emulator_pid=$!
-    for _ in $(seq 200); do
-        [ -e "$link" ] && return 0
-        kill -0 "$emulator_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    echo "run-unplugged: the emulator made no link at $link:" >&2
-    cat "$1" >&2
-    return 1
+unit() { # log file
+    emulator_start 10 "$emulator" "$link" "$1" --headless --exit-after 100000 --log
 }
-stop_emulator() {
-    [ -n "$emulator_pid" ] || return 0
-    kill -TERM "$emulator_pid" 2>/dev/null || true
-    wait "$emulator_pid" 2>/dev/null || true
-    emulator_pid=
-}
-test_pid=
-cleanup() {
-    stop_emulator
-    [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+connected_or_ended() { [ -e "$connected" ] || ! kill -0 "$test_pid" 2>/dev/null; }
 
-start_emulator "$work/first.out"
+unit "$work/first.out"
 # Wine's Z: drive is the Unix root.
 PELOX_WINE_CONNECTED="Z:${connected//\//\\}" "$@" &
 test_pid=$!
-for _ in $(seq 600); do
-    [ -e "$connected" ] && break
-    kill -0 "$test_pid" 2>/dev/null || break
-    sleep 0.05
-done
+track "$test_pid"
+wait_for 30 connected_or_ended || true
 if ! [ -e "$connected" ]; then
-    echo "run-unplugged: the test never reported its first exchange" >&2
+    say "the test never reported its first exchange"
     wait "$test_pid" || true
     exit 1
 fi
-stop_emulator
+emulator_stop
 echo "run-unplugged: unplugged; plugging back in after $outage s"
 sleep "$outage"
-start_emulator "$work/replugged.out"
+unit "$work/replugged.out"
 echo "run-unplugged: plugged back in"
 
 status=0
 wait "$test_pid" || status=$?
-test_pid=
-stop_emulator
+untrack "$test_pid"
+emulator_stop
 if [ "$status" -eq 0 ] && ! grep -q '^#1 ' "$work/replugged.out"; then
-    echo "run-unplugged: the replugged emulator received no frame" >&2
+    say "the replugged emulator received no frame"
     status=1
 fi
 exit "$status"

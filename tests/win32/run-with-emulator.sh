@@ -8,40 +8,18 @@
 set -euo pipefail
 emulator=$1 link=$2 work=$3 expected=$4
 shift 4
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/harness.sh"
 mkdir -p "$work" "$(dirname "$link")"
 rm -f "$work/emulator.out"
-# A link left by an earlier run could point at someone else's terminal: wait for a fresh one.
-[ -L "$link" ] && rm -f "$link"
 
-# --exit-after: a forgotten emulator ends by itself long after any test would have.
-"$emulator" --headless --link "$link" --commands "at 0 hold 0x02730C00 1" --exit-after 100000 \
-    --ascii "$work/lcd.txt" --log >"$work/emulator.out" 2>&1 &
-emulator_pid=$!
-stop_emulator() {
-    kill -TERM "$emulator_pid" 2>/dev/null || true
-    wait "$emulator_pid" 2>/dev/null || true
-}
-trap stop_emulator EXIT
-
-# The link appears once the emulator serves the pseudo-terminal.
-for _ in $(seq 100); do
-    [ -L "$link" ] && [ -e "$link" ] && break
-    if ! kill -0 "$emulator_pid" 2>/dev/null; then
-        echo "run-with-emulator: the emulator ended early:" >&2
-        cat "$work/emulator.out" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-if ! [ -e "$link" ]; then
-    echo "run-with-emulator: no link at $link" >&2
-    exit 1
-fi
+# --exit-after: a forgotten emulator ends by itself long after any test would have. A link left
+# by an earlier run could point at someone else's terminal: emulator_start waits for a fresh one.
+emulator_start 5 "$emulator" "$link" "$work/emulator.out" --headless \
+    --commands "at 0 hold 0x02730C00 1" --exit-after 100000 --ascii "$work/lcd.txt" --log
 
 status=0
 "$@" || status=$?
-stop_emulator
-trap - EXIT
+emulator_stop
 
 if [ "$status" -eq 0 ] && [ "$expected" != - ]; then
     # The stray-byte count is left out: a raw write still queued when the next exchange purges
@@ -50,7 +28,7 @@ if [ "$status" -eq 0 ] && [ "$expected" != - ]; then
          /^frames / { sub(/ stray bytes [0-9]+,/, ""); print }' \
         "$work/emulator.out" >"$work/frames.txt"
     if ! diff -u "$expected" "$work/frames.txt"; then
-        echo "run-with-emulator: the emulator did not receive the expected frames" >&2
+        say "the emulator did not receive the expected frames"
         status=1
     fi
 fi

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -59,6 +60,12 @@ bool CallLog::open(const QString &path)
 
 void CallLog::write(const QString &line)
 {
+    if (m_times) {
+        const double now = std::chrono::duration<double, std::milli>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        m_file.write(QByteArray::number(now, 'f', 3) + ' ');
+    }
     m_file.write(line.toUtf8() + '\n');
     m_file.flush();
 }

@@ -19,10 +19,14 @@ class CallLog
 public:
     // An empty path logs to standard output.
     bool open(const QString &path);
+    // With times on, every line begins with the time it was written: milliseconds of the steady
+    // clock (CLOCK_MONOTONIC, the same in every process), three decimals, then a blank.
+    void setTimes(bool on) { m_times = on; }
     void write(const QString &line);
 
 private:
     QFile m_file;
+    bool m_times = false;
 };
 
 class MprisService : public QDBusVirtualObject

@@ -52,6 +52,9 @@ int main(int argc, char **argv)
         QStringLiteral("Append the call log to <file> instead of "
                        "standard output."),
         QStringLiteral("file"));
+    const QCommandLineOption timesOption(QStringLiteral("times"),
+        QStringLiteral("Begin every log line with the time of the call (milliseconds of the "
+                       "steady clock, CLOCK_MONOTONIC)."));
     const QCommandLineOption statusOption(QStringLiteral("status"),
         QStringLiteral("Start status: Playing, Paused or Stopped."), QStringLiteral("status"),
         QStringLiteral("Playing"));
@@ -66,8 +69,8 @@ int main(int argc, char **argv)
     const QCommandLineOption noSignalsOption(QStringLiteral("no-signals"),
         QStringLiteral("Send no PropertiesChanged, Seeked or TrackListReplaced signal, as some "
                        "players do not."));
-    parser.addOptions({ nameOption, logOption, statusOption, trackOption, noTrackListOption,
-        plainOption, noSignalsOption });
+    parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
+        noTrackListOption, plainOption, noSignalsOption });
     parser.process(app);
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
@@ -88,6 +91,7 @@ int main(int argc, char **argv)
             qPrintable(parser.value(logOption)));
         return 1;
     }
+    log.setTimes(parser.isSet(timesOption));
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

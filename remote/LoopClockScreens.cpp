@@ -1,10 +1,12 @@
-// The two clock screens. The analog one redraws its texts, the face and all three hands in every
-// call, erasing a hand's old position only when its value changed; the digital one writes the
+// The loop's two clock screens. The analog one redraws its texts, the face and all three hands in
+// every call, erasing a hand's old position only when its value changed; the digital one writes the
 // time and the temperature once per second.
-#include "RemoteThread.h"
+#include "LoopEngine.h"
 
 #include "ClockHands.h"
+#include "DisplayUnit.h"
 #include "LcdText.h"
+#include "LocalClock.h"
 
 #include <QDateTime>
 
@@ -22,9 +24,9 @@ std::string analogTemperatureText(int celsius)
 }
 } // namespace
 
-void RemoteThread::analogClockScreen()
+void LoopEngine::analogClockScreen()
 {
-    const QDateTime now = localNow();
+    const QDateTime now = m_clock->now();
     const int h = now.time().hour();
     const int m = now.time().minute();
     const int s = now.time().second();
@@ -63,9 +65,9 @@ void RemoteThread::analogClockScreen()
     m_display->putText(analogTemperatureText(celsius).c_str(), TextFont, 3, 0, LcdAttempts);
 }
 
-void RemoteThread::digitalClockScreen()
+void LoopEngine::digitalClockScreen()
 {
-    const QTime now = localNow().time();
+    const QTime now = m_clock->now().time();
     const int s = now.second();
     if (s == m_shownSecond)
         return;

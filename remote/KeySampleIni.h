@@ -1,0 +1,10 @@
+// KeySampleIni: the loop's key sampling period as PELOX.INI gives it ([Remote] KeySampleMs), read
+// through the settings layer. A value that is not a whole number from 0 to the loop's period is
+// reported with the file and its line, and the default applies.
+#pragma once
+
+#include <cstdio>
+
+// The milliseconds between two key samples: the last KeySampleMs line of [Remote], or the default
+// (31) without one. Problems go to errors, one line each.
+int configuredKeySampleMs(int periodMs, std::FILE *errors);

@@ -1,0 +1,22 @@
+// LoopEvents: what the loop's engine tells the world outside it, as plain calls with value
+// arguments: the window's two texts of each cycle, the show/hide key, and a lost and restored line.
+// RemoteThread turns them into its signals; a test may record them directly. Every call comes from
+// the thread that runs the engine.
+#pragma once
+
+#include <string>
+
+class LoopEvents
+{
+public:
+    virtual ~LoopEvents() = default;
+    // The title and the status line of the main window (UTF-8), once per cycle, the title first.
+    virtual void titleText(const std::string &title) = 0;
+    virtual void statusText(const std::string &status) = 0;
+    // The show/hide key was pressed.
+    virtual void toggleVisibility() = 0;
+    // The port's line is gone (port name, the system's reason); the engine retries the port.
+    virtual void portLost(const std::string &port, const std::string &reason) = 0;
+    // The port is open again after a lost line.
+    virtual void portRestored(const std::string &port) = 0;
+};

@@ -1,0 +1,103 @@
+// [Remote] KeySampleMs: the check of its value, and the reading from PELOX.INI with a message that
+// names the file and the line of a refused value.
+#include "KeySampleIni.h"
+#include "KeySampling.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(KeySampleSetting, WholeNumbersUpToThePeriodAreTakenAndTheRestGiveTheDefault)
+{
+    struct Case
+    {
+        const char *text;
+        int milliseconds;
+        const char *error; // a part of the reason, or nullptr when the text is good
+    };
+    const Case cases[] = {
+        { "31", 31, nullptr },
+        { "0", 0, nullptr },
+        { " 20 ", 20, nullptr },
+        { "400", 400, nullptr },
+        { "401", DefaultKeySampleMs, "longer than the loop's period of 400 ms" },
+        { "-5", DefaultKeySampleMs, "is negative" },
+        { "abc", DefaultKeySampleMs, "not a whole number" },
+        { "12ms", DefaultKeySampleMs, "not a whole number" },
+        { "2.5", DefaultKeySampleMs, "not a whole number" },
+        { "", DefaultKeySampleMs, "not a whole number" },
+        { "99999999999999999999", DefaultKeySampleMs, "not a whole number" },
+    };
+    for (const Case &c : cases) {
+        const KeySampleSetting setting = parseKeySampleMs(c.text, 400);
+        EXPECT_EQ(setting.milliseconds, c.milliseconds) << c.text;
+        if (c.error)
+            EXPECT_NE(setting.error.find(c.error), std::string::npos)
+                << c.text << ": " << setting.error;
+        else
+            EXPECT_EQ(setting.error, "") << c.text;
+    }
+}
+
+class KeySampleIni : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    void write(const std::string &text)
+    {
+        std::ofstream(m_dir.filePath(QStringLiteral("PELOX.INI")).toStdString()) << text;
+    }
+    // configuredKeySampleMs with its messages caught.
+    int read(std::string &messages)
+    {
+        const std::string path = m_dir.filePath(QStringLiteral("errors.txt")).toStdString();
+        std::FILE *errors = std::fopen(path.c_str(), "w+");
+        if (!errors)
+            return -1;
+        const int ms = configuredKeySampleMs(400, errors);
+        std::rewind(errors);
+        char line[512];
+        messages.clear();
+        while (std::fgets(line, sizeof line, errors))
+            messages += line;
+        std::fclose(errors);
+        return ms;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(KeySampleIni, ValueOfTheFileOrTheDefaultWithTheLineOfABadOne)
+{
+    std::string messages;
+    EXPECT_EQ(read(messages), DefaultKeySampleMs) << "without a file";
+    EXPECT_EQ(messages, "");
+
+    write("[Remote]\nKeySampleMs=0\n");
+    EXPECT_EQ(read(messages), 0);
+    EXPECT_EQ(messages, "");
+
+    write("[Serial]\nPort=COM1\n[Remote]\nKeySampleMs=fast\n");
+    EXPECT_EQ(read(messages), DefaultKeySampleMs);
+    EXPECT_NE(messages.find("PELOX.INI:4: [Remote] KeySampleMs: \"fast\" is not a whole number"),
+        std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("31 ms applies"), std::string::npos) << messages;
+}
+
+} // namespace
