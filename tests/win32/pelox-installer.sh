@@ -13,9 +13,9 @@ set -euo pipefail
 installer=$1 zip=$2 emulator=$3 link=$4 com1_link=$5 work=$6 fakewinamp=$7 closewindow=$8
 readshortcut=$9 objdump=${10} wine=${11}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/lib/harness.sh"
 export WINEDEBUG=-all
 
-say() { echo "pelox-installer: $*"; }
 failed=0
 fail() {
     echo "pelox-installer: FAILED: $*" >&2
@@ -106,19 +106,15 @@ printf '"%s\\pelox.exe" -platform windows -plugin peloxtestdriver 2> pelox.log\r
 "$wine" "$fakewinamp" exit-after 60000 log "$work/redirect/fakewinamp.log" \
     window "Winamp v2.x" "1. Pelox - Redirect - Winamp" >/dev/null 2>&1 &
 fakewinamp_pid=$!
-for _ in $(seq 200); do
-    grep -q 'class=Winamp v2.x' "$work/redirect/fakewinamp.log" 2>/dev/null && break
-    sleep 0.1
-done
+track "$fakewinamp_pid"
+wait_for 20 grep -q 'class=Winamp v2.x' "$work/redirect/fakewinamp.log" 2>/dev/null ||
+    fail "fakewinamp opened no Winamp window"
 (cd "$work/redirect" && PELOX_TEST_DRIVER_LOG=$work/redirect/driver.log timeout 60 \
     "$wine" cmd /c run.bat >/dev/null 2>&1) || fail "cmd /c run.bat ended with status $?"
-for _ in $(seq 300); do
-    grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null && break
-    sleep 0.1
-done
-kill -TERM "$fakewinamp_pid" 2>/dev/null || true
-wait "$fakewinamp_pid" 2>/dev/null || true
-if grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null; then
+redirected() { grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null; }
+wait_for 30 redirected || true
+stop_tracked
+if redirected; then
     say "pelox.exe 2> pelox.log in a Command Prompt: $(tr -d '\r' <"$work/redirect/pelox.log")"
 else
     fail "pelox.exe 2> pelox.log caught no line of Pelox's: $(cat "$work/redirect/pelox.log" 2>&1)"
@@ -128,11 +124,8 @@ fi
 say "uninstalling with /S"
 started=$(date +%s)
 timeout 60 "$wine" "$install_dir/Uninstall.exe" /S || fail "the uninstaller ended with status $?"
-for _ in $(seq 600); do
-    [ -e "$install_dir" ] || break
-    sleep 0.1
-done
-if [ -e "$install_dir" ]; then
+gone() { [ ! -e "$1" ]; }
+if ! wait_for 60 gone "$install_dir"; then
     fail "$install_dir_win is still there after the uninstall: $(cd "$install_dir" && find . | head)"
 else
     say "$install_dir_win removed in $(($(date +%s) - started)) s"
