@@ -1,6 +1,7 @@
 // PELOX.INI: the program's one settings file, in INI format. It is looked up in the current
-// directory first, then beside the executable, then (on Linux) in the user's configuration
-// folder, $XDG_CONFIG_HOME/pelox/PELOX.INI; the first one found is the file in use, and without
+// directory first, then beside the executable, then in the user's own file (Linux:
+// $XDG_CONFIG_HOME/pelox/PELOX.INI, Windows: %APPDATA%\Pelox\PELOX.INI); the first one found
+// is the file in use, and without
 // any every setting keeps its built-in value. Keys are "Group/Key", for example "Serial/Port" or
 // "Linux/Player". The file is parsed once and again only when its modification time or size
 // changes (or another file takes its place), so both threads may ask for settings on every cycle;

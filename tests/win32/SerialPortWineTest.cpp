@@ -168,7 +168,7 @@ TEST(Win32SerialPort, CheckRefusedAtOpenIsNoSignOfALostLine)
 // pseudo-terminal hangs up, then a new emulator makes the link again. The port must report the
 // loss (a failed ReadFile or WriteFile, or ClearCommError / GetCommState refusing the handle),
 // refuse to reopen while the link is missing, and reopen onto the new unit once it is back.
-TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
+void unplugAndPlugBackIn()
 {
     const char *connected = std::getenv("PELOX_WINE_CONNECTED");
     if (!connected)
@@ -213,6 +213,20 @@ TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
     std::uint32_t key = 0;
     EXPECT_TRUE(replugged.readKey(key, 7));
     EXPECT_EQ(port.close(), 1);
+}
+
+TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
+{
+    unplugAndPlugBackIn();
+}
+
+// A driver that refuses both check calls from the start still shows the loss where it matters:
+// the transfers fail (under Wine, WriteFile on the hung-up COM1).
+TEST(Win32SerialPort, UnpluggedUnitIsReportedWhenTheDriverRefusesTheChecks)
+{
+    KernelChecksAfterwards restore;
+    playDriverThatRefuses({ true, true });
+    unplugAndPlugBackIn();
 }
 
 } // namespace
