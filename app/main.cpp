@@ -3,6 +3,7 @@
 // window is closed its destructor asks the worker to stop; main then lets the worker's last cycle
 // end before the process's objects go, since that cycle still uses the port, the display and the
 // window system.
+#include "BrokenPipe.h"
 #include "RemoteThread.h"
 #include "maindialogImpl.h"
 
@@ -53,6 +54,7 @@ void finishWorker(RemoteThread *worker, int result)
 
 int main(int argc, char **argv)
 {
+    ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

@@ -64,8 +64,9 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     m_port = new SerialPort();
     const QByteArray portName = configuredPortName();
     if (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
-        std::fprintf(stderr, "pelox: cannot open the serial port %s: %s\n", portName.constData(),
-            m_port->errorText().c_str());
+        // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
+        std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
+            portName.constData(), m_port->errorText().c_str());
         std::fflush(stderr);
         fatalPortUnavailable();
     }

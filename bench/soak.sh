@@ -14,6 +14,9 @@
 #   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
 #   SOAK_FAULT              fault probability for each kind (default 0.05)
 #   SOAK_IDLE_S             seconds of the final unplugged CPU measurement (default 10)
+#   SOAK_BUS_ROUND          the round in which the session bus is restarted (default the middle
+#                           one, 0: none): its daemon killed and started again at the same address,
+#                           the player back on it, three Next presses that must reach it
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -22,6 +25,7 @@ up_s=${SOAK_UP_S:-2}
 down_s=${SOAK_DOWN_S:-1}
 fault=${SOAK_FAULT:-0.05}
 idle_s=${SOAK_IDLE_S:-10}
+bus_round=${SOAK_BUS_ROUND:-$(((rounds + 1) / 2))}
 bin=$build/bin
 harness_name=soak
 . "$top/tools/lib/harness.sh"
@@ -33,16 +37,31 @@ scratch=$(mktemp -d /tmp/pelox-soak.XXXXXX)
 at_exit rm -rf "$scratch"
 link=$scratch/unit
 
-bus_start
+bus_start "unix:path=$scratch/bus"
 player=pelox_soak_$$
-"$bin/pelox-testplayer" --name "$player" --log "$scratch/player.log" 2>"$scratch/player.err" &
-track $!
-wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
+start_player() { # call log
+    "$bin/pelox-testplayer" --name "$player" --log "$1" 2>>"$scratch/player.err" &
+    player_pid=$!
+    track "$player_pid"
+    wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
+}
+start_player "$scratch/player.log"
 
 # One emulator: a fresh unit on the link, its frame log printed when it is stopped.
-start_emulator() { # log file
-    emulator_start 10 "$bin/pelox-emulator" "$link" "$1" --headless --exit-after 3600000 --log \
-        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault"
+start_emulator() { # log file, extra arguments...
+    local log=$1
+    shift
+    emulator_start 10 "$bin/pelox-emulator" "$link" "$log" --headless --exit-after 3600000 --log \
+        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" "$@"
+}
+# The bus restart round: a new daemon at the same address, the player back on it, and presses of
+# Next while the unit is plugged in, which must reach the new player.
+bus_presses=none
+restart_bus() {
+    bus_restart
+    { kill -KILL "$player_pid" && wait "$player_pid"; } 2>/dev/null || true
+    untrack "$player_pid"
+    start_player "$scratch/player-bus.log"
 }
 stop_emulator() { emulator_stop; }
 # "frames F, not acknowledged U, ..." of a log, as "F U".
@@ -85,8 +104,15 @@ for ((round = 1; round <= rounds; round++)); do
     ticks=$(cpu_ticks "$pelox")
     sleep "$down_s"
     down_ticks=$((down_ticks + $(cpu_ticks "$pelox") - ticks))
-    start_emulator "$scratch/emulator-$round.log"
+    if ((round == bus_round)); then
+        restart_bus
+        start_emulator "$scratch/emulator-$round.log" \
+            --commands "at 1000 hold 0x02730C00 1; at 1400 hold 0x02730C00 1; at 1800 hold 0x02730C00 1"
+    else
+        start_emulator "$scratch/emulator-$round.log"
+    fi
     sleep "$up_s"
+    ((round == bus_round)) && bus_presses=$(grep -c '^Player.Next' "$scratch/player-bus.log" || true)
     kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox ended in round $round" >&2; break; }
     ((round % 10 == 0)) && echo "soak: $round rounds done"
 done
@@ -114,4 +140,13 @@ echo "soak: pelox descriptors       $fds_before before, $fds_after after"
 echo "soak: pelox CPU in outages    $cpu, each from the moment of unplugging"
 echo "soak: pelox CPU unplugged     $idle, from 1 s after the last unplugging"
 echo "soak: pelox stderr            $lost_lines 'lost' lines, $back_lines 'back' lines"
-[ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ]
+bus_lost=$(grep -c 'lost the D-Bus session bus' "$scratch/pelox.err" || true)
+bus_back=$(grep -c 'D-Bus session bus is back' "$scratch/pelox.err" || true)
+if ((bus_round > 0 && bus_round <= rounds)); then
+    echo "soak: bus restart round $bus_round    $bus_presses of 3 presses reached the player on the new bus; $bus_lost 'lost' line, $bus_back 'back' line"
+fi
+bus_ok=true
+if ((bus_round > 0 && bus_round <= rounds)); then
+    [ "$bus_presses" != none ] && ((bus_presses > 0 && bus_lost == 1 && bus_back == 1)) || bus_ok=false
+fi
+[ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ] && $bus_ok

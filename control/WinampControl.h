@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,7 @@ private:
     std::intptr_t query(std::uintptr_t wParam, std::intptr_t lParam);
 
     WindowSystem *m_windowSystem;
-    std::string m_titleSource; // the window text m_title was derived from
+    std::optional<std::string> m_titleSource; // the window text m_title was derived from, if any
     QString m_title;
-    bool m_titleKnown = false;
     std::vector<TitleReplacement> m_titleReplacements; // compiled by the first displayTitle
 };

@@ -168,13 +168,17 @@ Transfer readByte(std::intptr_t handle, std::uint8_t &byte, int &error)
     return transferred == 1 ? Transfer::Done : Transfer::Nothing;
 }
 
-Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t count,
+// SerialPort::write offers at least one byte; one is handed over per call, whatever the count.
+Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t /*count*/,
     std::uint32_t &written, int &error)
 {
     written = 0;
+<<<<<<< HEAD
     if (count == 0)
         return Transfer::Nothing;
     const Win32Port &port = toPort(handle);
+=======
+>>>>>>> main
     DWORD transferred = 0;
     if (!WriteFile(port.handle, data, 1, &transferred, nullptr))
         return failedTransfer(port, error);

@@ -154,9 +154,15 @@ WindowHandle MprisWindowSystem::choosePlayer(const Face &f)
         }
         return 0;
     }
-    const auto playing = std::find_if(
-        players.begin(), players.end(), [](const MprisMirror::Summary &p) { return p.playing; });
-    return playing != players.end() ? playing->handle : players.front().handle;
+    // The playing player, else the first; one that has never answered a read (it may hold its
+    // name and hang) only when no other has answered.
+    const auto rank
+        = [](const MprisMirror::Summary &p) { return (p.answered ? 2 : 0) + (p.playing ? 1 : 0); };
+    const auto best = std::max_element(players.begin(), players.end(),
+        [&](const MprisMirror::Summary &a, const MprisMirror::Summary &b) {
+            return rank(a) < rank(b);
+        });
+    return best->handle;
 }
 
 MprisWindowSystem::Target MprisWindowSystem::targetOf(WindowHandle window)
@@ -307,8 +313,7 @@ std::intptr_t MprisWindowSystem::positionMs(const Target &target, std::uintptr_t
 std::intptr_t MprisWindowSystem::lengthS(const Target &target, std::uintptr_t, const Deadline &)
 {
     return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
-        return std::intptr_t(
-            p.metadata().value(QStringLiteral("mpris:length")).toLongLong() / 1000000);
+        return std::intptr_t(p.lengthUs() / 1000000);
     });
 }
 
@@ -342,10 +347,7 @@ std::intptr_t MprisWindowSystem::streamFigure(
     if (!row)
         return 0;
     return fromMirror(target, [row](PlayerState &p, PlayerState::Clock::time_point) {
-        bool ok = false;
-        const qlonglong value = p.metadata().value(QLatin1String(row->metadataKey)).toLongLong(&ok);
-        if (!ok || value < 0)
-            return std::intptr_t(0);
+        const qint64 value = p.streamFigure(row->wParam);
         return std::intptr_t(value >= row->scaleFrom ? value / row->divisor : value);
     });
 }

@@ -20,6 +20,7 @@ struct StreamFigure
     const char *metadataKey; // where a player publishes the figure, if it does
     std::int64_t scaleFrom; // values from here up are in the smaller unit (Hz, bit/s)...
     int divisor; // ...and are divided by this to give Winamp's unit (kHz, kbit/s)
+    std::int64_t maxValue; // larger values are nonsense and count as unknown
 };
 
 // The row of an MPRIS PlaybackStatus; an unknown status counts as Stopped.

@@ -38,7 +38,7 @@ bool OpenWatch::wasOpened() const
 }
 
 PeloxRun runPelox(const QString &workDir, const QString &busAddress,
-    const QProcessEnvironment &extra, int timeoutMs)
+    const QProcessEnvironment &extra, int timeoutMs, const std::function<void()> &childSetup)
 {
     const QString logPath = QDir(workDir).filePath(QStringLiteral("driver.log"));
     QFile::remove(logPath);
@@ -63,6 +63,8 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
     QProcess pelox;
     pelox.setProcessEnvironment(env);
     pelox.setWorkingDirectory(workDir);
+    if (childSetup)
+        pelox.setChildProcessModifier(childSetup);
     pelox.start(QStringLiteral(PELOX_BINARY), {});
     PeloxRun run;
     run.finished = pelox.waitForStarted(5000) && pelox.waitForFinished(timeoutMs);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Reports whether the file at a path was opened by anyone after the watch began (inotify).
 class OpenWatch
 {
@@ -34,6 +36,9 @@ struct PeloxRun
 };
 
 // Runs pelox in workDir on the given bus (empty: an address where no bus listens) with the test
-// driver loaded; extra holds more environment variables. Waits at most timeoutMs.
+// driver loaded; extra holds more environment variables. Waits at most timeoutMs. When given,
+// childSetup runs in the child just before pelox is started there (its standard streams already
+// set up).
 PeloxRun runPelox(const QString &workDir, const QString &busAddress,
-    const QProcessEnvironment &extra = {}, int timeoutMs = 30000);
+    const QProcessEnvironment &extra = {}, int timeoutMs = 30000,
+    const std::function<void()> &childSetup = {});

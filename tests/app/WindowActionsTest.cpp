@@ -409,7 +409,8 @@ TEST_F(WindowActions, CodesGivenInTheKeysSectionActAsTheirRows)
 
     // The same code given to the previous-track key instead. The file is read once its writes
     // have settled: until then the code still gives the next track, so it is pressed again and
-    // again until it gives the previous one.
+    // again until it gives the previous one. Each press comes after the silence the worker waits
+    // for after the last one (11 empty polls): a press during that wait would prolong it.
     ASSERT_TRUE(writePeloxIni(m_dir, port, "[Keys]\n0x027C0000=0x800F8420\n"));
     const FakeWindowSystem::Message next { m_winamp, WM_COMMAND_MESSAGE, 40048, 0 };
     const FakeWindowSystem::Message back { m_winamp, WM_COMMAND_MESSAGE, 40044, 0 };
@@ -418,7 +419,7 @@ TEST_F(WindowActions, CodesGivenInTheKeysSectionActAsTheirRows)
         [&] {
             if (commandsTo(m_winamp).back() == back)
                 return true;
-            if (m_unit.keyPollCount() > pressedAt + 1) {
+            if (m_unit.keyPollCount() > pressedAt + 15) {
                 m_unit.holdKey(0x800F8420, 1);
                 pressedAt = m_unit.keyPollCount();
             }

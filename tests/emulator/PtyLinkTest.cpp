@@ -45,13 +45,23 @@ int openLikeSerialPort(const std::string &path)
     return fd;
 }
 
-// Writes bytes and reads until count bytes came or a byte took longer than waitMs.
-Bytes exchange(int fd, const Bytes &out, std::size_t count, int waitMs = 500)
+// One exchange as the paced test sees it: the bytes back, when the frame was written, and when
+// each byte back was read.
+struct TimedExchange
 {
-    ::tcflush(fd, TCIOFLUSH);
-    EXPECT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
     Bytes in;
-    while (in.size() < count) {
+    Clock::time_point written;
+    std::vector<Clock::time_point> arrivals;
+};
+
+// Writes bytes and reads until count bytes came or a byte took longer than waitMs.
+TimedExchange timedExchange(int fd, const Bytes &out, std::size_t count, int waitMs)
+{
+    TimedExchange result;
+    ::tcflush(fd, TCIOFLUSH);
+    result.written = Clock::now();
+    EXPECT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+    while (result.in.size() < count) {
         pollfd p { fd, POLLIN, 0 };
         if (::poll(&p, 1, waitMs) <= 0)
             break;
@@ -59,9 +69,15 @@ Bytes exchange(int fd, const Bytes &out, std::size_t count, int waitMs = 500)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
-        in.insert(in.end(), buffer, buffer + n);
+        result.in.insert(result.in.end(), buffer, buffer + n);
+        result.arrivals.insert(result.arrivals.end(), static_cast<std::size_t>(n), Clock::now());
     }
-    return in;
+    return result;
+}
+
+Bytes exchange(int fd, const Bytes &out, std::size_t count, int waitMs = 500)
+{
+    return timedExchange(fd, out, count, waitMs).in;
 }
 
 const Bytes Clear { 0x01, 0x04, 0x43, 0x48 };
@@ -233,32 +249,16 @@ TEST(PtyLinkTest, PacedLineTakesAtLeastTheWireTimeEachWay)
         ASSERT_GE(fd, 0);
         const double byteMs = 10.0 * 1000.0 / c.baud;
 
-        ::tcflush(fd, TCIOFLUSH);
-        const auto written = Clock::now();
-        ASSERT_EQ(
-            ::write(fd, c.frame.data(), c.frame.size()), static_cast<ssize_t>(c.frame.size()));
-        Bytes in;
-        std::vector<Clock::time_point> times;
-        while (in.size() < c.replyBytes) {
-            pollfd p { fd, POLLIN, 0 };
-            if (::poll(&p, 1, 2000) <= 0)
-                break;
-            std::uint8_t buffer[16];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            in.insert(in.end(), buffer, buffer + n);
-            times.insert(times.end(), static_cast<std::size_t>(n), Clock::now());
-        }
-        ASSERT_EQ(in.size(), c.replyBytes);
+        const TimedExchange reply = timedExchange(fd, c.frame, c.replyBytes, 2000);
+        ASSERT_EQ(reply.in.size(), c.replyBytes);
         const auto ms = [&](Clock::time_point t) {
-            return std::chrono::duration<double, std::milli>(t - written).count();
+            return std::chrono::duration<double, std::milli>(t - reply.written).count();
         };
         // The frame's bytes, then the first reply byte, then the latency timer; the reply's last
         // byte no sooner than the reply's bytes after the frame's.
-        EXPECT_GE(ms(times.front()), (c.frame.size() + 1) * byteMs + c.latencyMs);
-        EXPECT_GE(ms(times.back()), (c.frame.size() + c.replyBytes) * byteMs);
-        EXPECT_LT(ms(times.back()), 2000.0);
+        EXPECT_GE(ms(reply.arrivals.front()), (c.frame.size() + 1) * byteMs + c.latencyMs);
+        EXPECT_GE(ms(reply.arrivals.back()), (c.frame.size() + c.replyBytes) * byteMs);
+        EXPECT_LT(ms(reply.arrivals.back()), 2000.0);
 
         // The frame log has the frame's time on the line and when its reply was handed over (the
         // link notes that just after its write, so it may come a moment after the bytes).

@@ -151,7 +151,7 @@ QVariantMap MprisService::rootProperties() const
 
 QVariantMap MprisService::playerProperties() const
 {
-    return {
+    QVariantMap properties {
         { QStringLiteral("PlaybackStatus"), m_player.statusName() },
         { QStringLiteral("LoopStatus"), QStringLiteral("Playlist") },
         { QStringLiteral("Rate"), 1.0 },
@@ -168,6 +168,9 @@ QVariantMap MprisService::playerProperties() const
         { QStringLiteral("CanSeek"), true },
         { QStringLiteral("CanControl"), true },
     };
+    if (m_options.hostile)
+        properties.insert(m_options.hostile->properties());
+    return properties;
 }
 
 QList<QDBusObjectPath> MprisService::trackIds() const
@@ -222,6 +225,8 @@ QVariantMap MprisService::metadata(int index) const
         m.insert(QStringLiteral("xesam:audioBitrate"), t.bitRate);
         m.insert(QStringLiteral("xesam:audioChannels"), t.channels);
     }
+    if (m_options.hostile)
+        m.insert(m_options.hostile->metadata());
     return m;
 }
 
@@ -509,6 +514,8 @@ bool MprisService::handleMessage(const QDBusMessage &message, const QDBusConnect
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
     m_log.write(logLine(message));
+    if (!m_options.answers)
+        return true;
     QDBusMessage reply = message.createErrorReply(QDBusError::UnknownMethod,
         QStringLiteral("No method %1.%2").arg(message.interface(), message.member()));
     for (const Route &r : Routes) {

@@ -1,6 +1,7 @@
 // pelox-testplayer: a stand-in MPRIS player for the tests and the demo. It claims
 // org.mpris.MediaPlayer2.<name> on the session bus, plays a made-up playlist (nothing is heard),
 // and writes one line per call it receives to standard output or to the --log file.
+#include "InvalidationFlood.h"
 #include "MprisService.h"
 #include "TestPlayer.h"
 
@@ -69,8 +70,26 @@ int main(int argc, char **argv)
     const QCommandLineOption noSignalsOption(QStringLiteral("no-signals"),
         QStringLiteral("Send no PropertiesChanged, Seeked or TrackListReplaced signal, as some "
                        "players do not."));
+    const QCommandLineOption neverAnswerOption(QStringLiteral("never-answer"),
+        QStringLiteral("Claim the bus name, log every call and answer none, as a hung player."));
+    const QCommandLineOption hostileOption(QStringLiteral("hostile"),
+        QStringLiteral("Publish the hostile values of table row <name>: %1.")
+            .arg(hostileValueNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"));
+    const QCommandLineOption floodOption(QStringLiteral("flood-invalidated"),
+        QStringLiteral("Send <rate> PropertiesChanged signals a second that list Metadata as "
+                       "invalidated and give no value."),
+        QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption floodAfterOption(QStringLiteral("flood-after"),
+        QStringLiteral("Start the flood <ms> milliseconds after start-up."), QStringLiteral("ms"),
+        QStringLiteral("0"));
+    const QCommandLineOption floodForOption(QStringLiteral("flood-for"),
+        QStringLiteral("Stop the flood after <ms> milliseconds (0: never)."), QStringLiteral("ms"),
+        QStringLiteral("0"));
     parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
         noTrackListOption, plainOption, noSignalsOption });
+    parser.addOptions(
+        { neverAnswerOption, hostileOption, floodOption, floodAfterOption, floodForOption });
     parser.process(app);
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
@@ -84,6 +103,32 @@ int main(int argc, char **argv)
     options.trackNumbers = !parser.isSet(plainOption);
     options.audioFigures = !parser.isSet(plainOption);
     options.sendsSignals = !parser.isSet(noSignalsOption);
+    options.answers = !parser.isSet(neverAnswerOption);
+    if (parser.isSet(hostileOption)) {
+        options.hostile = findHostileValues(parser.value(hostileOption));
+        if (!options.hostile) {
+            std::fprintf(stderr, "pelox-testplayer: no hostile values named %s (known: %s)\n",
+                qPrintable(parser.value(hostileOption)),
+                qPrintable(hostileValueNames().join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+    InvalidationFlood::Options flood;
+    const struct
+    {
+        const QCommandLineOption *option;
+        int *value;
+    } floodNumbers[] = { { &floodOption, &flood.perSecond }, { &floodAfterOption, &flood.afterMs },
+        { &floodForOption, &flood.forMs } };
+    for (const auto &row : floodNumbers) {
+        bool ok = false;
+        *row.value = parser.value(*row.option).toInt(&ok);
+        if (!ok || *row.value < 0) {
+            std::fprintf(stderr, "pelox-testplayer: --%s takes a whole number from 0, not %s\n",
+                qPrintable(row.option->names().first()), qPrintable(parser.value(*row.option)));
+            return 2;
+        }
+    }
 
     CallLog log;
     if (!log.open(parser.value(logOption))) {
@@ -113,5 +158,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "pelox-testplayer: %s ready\n", qPrintable(busName));
+    InvalidationFlood flooder(bus, flood);
+    flooder.start();
     return app.exec();
 }
