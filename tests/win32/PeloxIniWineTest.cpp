@@ -5,9 +5,11 @@
 #include "PeloxIni.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,19 @@ bool writeFile(const QString &path, const QByteArray &text)
 QString port()
 {
     return peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString();
+}
+
+// A file that takes another's place is taken once it has settled (half a second): asks for the
+// port until it is the one expected or a generous time has passed, and returns the last answer.
+QString portOnceItIs(const QString &expected)
+{
+    const QDeadlineTimer deadline(10000);
+    QString value = port();
+    while (value != expected && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        value = port();
+    }
+    return value;
 }
 
 class Win32PeloxIni : public ::testing::Test
@@ -78,7 +93,7 @@ TEST_F(Win32PeloxIni, CurrentDirectoryThenExecutableFolderThenAppData)
             ASSERT_TRUE(QFile::remove(step.removeBefore));
         }
         EXPECT_EQ(QDir::cleanPath(peloxIniPath()), QDir::cleanPath(step.path));
-        EXPECT_EQ(port(), step.port);
+        EXPECT_EQ(portOnceItIs(step.port), step.port);
     }
 }
 
