@@ -173,12 +173,7 @@ Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t
     std::uint32_t &written, int &error)
 {
     written = 0;
-<<<<<<< HEAD
-    if (count == 0)
-        return Transfer::Nothing;
     const Win32Port &port = toPort(handle);
-=======
->>>>>>> main
     DWORD transferred = 0;
     if (!WriteFile(port.handle, data, 1, &transferred, nullptr))
         return failedTransfer(port, error);
