@@ -111,7 +111,7 @@ wait_for 20 grep -q 'class=Winamp v2.x' "$work/redirect/fakewinamp.log" 2>/dev/n
     fail "fakewinamp opened no Winamp window"
 (cd "$work/redirect" && PELOX_TEST_DRIVER_LOG=$work/redirect/driver.log timeout 60 \
     "$wine" cmd /c run.bat >/dev/null 2>&1) || fail "cmd /c run.bat ended with status $?"
-redirected() { grep -q 'pelox: cannot open the serial port COM2' "$work/redirect/pelox.log" 2>/dev/null; }
+redirected() { grep -qE 'pelox: cannot open the serial port "?COM2' "$work/redirect/pelox.log" 2>/dev/null; }
 wait_for 30 redirected || true
 stop_tracked
 if redirected; then
