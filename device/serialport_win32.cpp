@@ -199,6 +199,11 @@ void close(std::intptr_t handle)
     delete port;
 }
 
+std::string devicePath(const char *portName)
+{
+    return portName ? portName : "";
+}
+
 std::string describeError(int error, const char *)
 {
     if (error == 0)

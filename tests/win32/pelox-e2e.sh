@@ -39,8 +39,12 @@ else
     app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
 fi
 [ -n "$app" ] && [ -f "$app/pelox.exe" ] || { say "no pelox.exe in $zip"; exit 1; }
-# Pelox runs in its own scratch folder, on COM1 (no PELOX.INI anywhere).
+# Pelox runs in its own scratch folder, on COM1 (no port in any PELOX.INI). Wine's user interface
+# is in English, which would give the English texts: its PELOX.INI keeps the original ones. With
+# PELOX_E2E_SETTINGS=caller the caller has put a PELOX.INI where Pelox finds it (with
+# Language=fr) and none is written here, so that the caller's is the one in use.
 cd "$work/run"
+[ "${PELOX_E2E_SETTINGS:-}" = caller ] || printf '[General]\nLanguage=fr\n' >PELOX.INI
 
 # Runs pelox.exe with the test driver answering its message box; sets run_status.
 run_fatal() {

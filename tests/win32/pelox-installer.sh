@@ -86,10 +86,11 @@ done
     fail "the uninstall entry does not name $install_dir_win\\Uninstall.exe"
 
 # The end-to-end test from Program Files, on the port the user's PELOX.INI names.
-printf '[Serial]\r\nPort=COM2\r\n' >"$user_ini"
+# Language=fr as the end-to-end test's own file has it, which it does not write here.
+printf '[General]\r\nLanguage=fr\r\n[Serial]\r\nPort=COM2\r\n' >"$user_ini"
 cp "$user_ini" "$work/user-ini.before"
-say "settings in $user_ini_win: Port=COM2"
-if bash "$here/pelox-e2e.sh" "$emulator" "$link" "$work/e2e" "$install_dir" "$fakewinamp" \
+say "settings in $user_ini_win: Language=fr, Port=COM2"
+if PELOX_E2E_SETTINGS=caller bash "$here/pelox-e2e.sh" "$emulator" "$link" "$work/e2e" "$install_dir" "$fakewinamp" \
     "$closewindow" "$wine"; then
     say "the installed pelox.exe passed the end-to-end test on COM2"
 else
