@@ -1,5 +1,6 @@
-// MprisBus: the bridge's own connection to the session bus and the D-Bus calls made on it, each
-// blocking with a time limit so it works from any thread, with or without an event loop. A
+// MprisBus: the bridge's own connection to the session bus and the D-Bus calls made on it. The
+// commands' calls block with a time limit, so they work from any thread, with or without an event
+// loop. A
 // player whose call timed out is left alone for a quiet period: calls to it fail at once instead
 // of each waiting for the limit. Without an application object or a session bus every call
 // fails, which reads as no player. The connection is the bridge's own (not the process's default
