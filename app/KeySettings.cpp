@@ -1,67 +1,153 @@
-// KeySettings: reads [Keys], parses it, reports what was left out, and reads it again after the
-// file has changed.
+// KeySettings: the thread that watches PELOX.INI and reads [Keys] on it, and the hand-over of each
+// new reading to the thread that owns the KeySettings.
 #include "KeySettings.h"
 
-#include "PeloxIni.h"
 #include "RemoteThread.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSet>
+#include <QTimer>
 
-QString keySettingMessage(const QString &path, const KeySettingProblem &problem)
+#include <optional>
+
+// Lives on the KeySettings' thread: the watch, the timers, and the section last handed over.
+class KeySectionReader : public QObject
 {
-    return QStringLiteral("%1:%2: [Keys] %3")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(problem.line)
-        .arg(problem.reason);
-}
+public:
+    using Deliver = std::function<void(const KeySectionReading &)>;
+
+    explicit KeySectionReader(Deliver deliver)
+        : m_deliver(std::move(deliver))
+    {
+    }
+
+    // On the reader's thread: makes the watch and the timers, and returns the first reading.
+    KeySectionReading start()
+    {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { soon(); });
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { soon(); });
+        m_soon = new QTimer(this);
+        m_soon->setSingleShot(true);
+        m_soon->setInterval(KeySettings::CheckDelayMs);
+        connect(m_soon, &QTimer::timeout, this, [this] { check(); });
+        m_poll = new QTimer(this);
+        m_poll->setInterval(KeySettings::PollMs);
+        connect(m_poll, &QTimer::timeout, this, [this] { check(); });
+        m_poll->start();
+        return *read();
+    }
+
+    // On the reader's thread: ends the watch and the timers, so the reader can go once its thread
+    // has ended.
+    void stop()
+    {
+        delete m_watcher;
+        delete m_soon;
+        delete m_poll;
+        m_watcher = nullptr;
+    }
+
+private:
+    // A reading soon, unless one is already due: a folder busy with other files must not keep
+    // putting it off.
+    void soon()
+    {
+        if (!m_soon->isActive())
+            m_soon->start();
+    }
+
+    void check()
+    {
+        if (const std::optional<KeySectionReading> reading = read())
+            m_deliver(*reading);
+    }
+
+    // The section now, when it differs from the one last read (or on the first reading).
+    std::optional<KeySectionReading> read()
+    {
+        QString source;
+        const std::vector<PeloxIniEntry> entries = peloxIniGroup(QStringLiteral("Keys"), &source);
+        if (peloxIniSettling())
+            soon();
+        watch();
+        KeySection section = keySection(entries);
+        if (m_read && section == m_section && source == m_source)
+            return std::nullopt;
+        m_read = true;
+        m_section = std::move(section);
+        m_source = source;
+        return readKeySection(m_source, m_section);
+    }
+
+    // Watches every folder PELOX.INI is looked for in, so that a file saved by renaming a new one
+    // over it, a link pointed elsewhere or a file appearing there is seen; and the file in use,
+    // when it is a regular one, so that a file saved in place is seen too.
+    void watch()
+    {
+        QSet<QString> wanted;
+        for (const QString &candidate : peloxIniCandidates()) {
+            const QFileInfo place(candidate);
+            if (QFileInfo(place.absolutePath()).isDir())
+                wanted.insert(place.absolutePath());
+        }
+        const QString inUse = peloxIniPath();
+        if (!inUse.isEmpty() && QFileInfo(inUse).isFile())
+            wanted.insert(inUse);
+        const QStringList watched = m_watcher->files() + m_watcher->directories();
+        for (const QString &path : watched)
+            if (!wanted.contains(path))
+                m_watcher->removePath(path);
+        for (const QString &path : std::as_const(wanted))
+            if (!watched.contains(path))
+                m_watcher->addPath(path);
+    }
+
+    Deliver m_deliver;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_soon = nullptr;
+    QTimer *m_poll = nullptr;
+    bool m_read = false;
+    KeySection m_section;
+    QString m_source;
+};
 
 KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
     : QObject(parent)
-    , m_path(peloxIniPath())
     , m_errors(errors)
     , m_apply(std::move(apply))
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(SettleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] { load(false); });
-    if (!m_path.isEmpty()) {
-        // An editor that saves by writing a new file and renaming it over the old one ends the
-        // file's watch; the folder's watch sees the new file arrive. While the file itself is
-        // watched, the rest of the folder's traffic is none of this watch's business.
-        m_watcher.addPath(QFileInfo(m_path).absolutePath());
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-            if (!m_watcher.files().contains(m_path))
-                m_settle.start();
-        });
-    }
-    load(true);
+    // Each later reading comes back to this object's thread; once this object is gone, Qt drops
+    // a reading still on its way.
+    m_reader = new KeySectionReader([this](const KeySectionReading &reading) {
+        QMetaObject::invokeMethod(
+            this, [this, reading] { deliver(reading); }, Qt::QueuedConnection);
+    });
+    m_reader->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("pelox-keys"));
+    m_thread.start();
+    KeySectionReading first;
+    QMetaObject::invokeMethod(
+        m_reader, [this, &first] { first = m_reader->start(); }, Qt::BlockingQueuedConnection);
+    deliver(first);
 }
 
-void KeySettings::load(bool first)
+KeySettings::~KeySettings()
 {
-    if (m_path.isEmpty()) {
-        m_apply({});
-        return;
-    }
-    if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
-        m_watcher.addPath(m_path);
-    // The file in use now, which is another one once the first is gone: the lines and the name
-    // their messages give come from the same reading of it.
-    QString source;
-    std::vector<KeySettingLine> lines;
-    for (const PeloxIniEntry &entry : peloxIniGroup(QStringLiteral("Keys"), &source))
-        lines.push_back({ entry.line, entry.key, entry.value });
-    if (!first && lines == m_lines)
-        return;
-    m_lines = std::move(lines);
-    const KeyAliases parsed = parseKeyAliases(m_lines);
-    for (const KeySettingProblem &problem : parsed.problems)
-        std::fprintf(
-            m_errors, "%s\n", keySettingMessage(source, problem).toLocal8Bit().constData());
+    QMetaObject::invokeMethod(
+        m_reader, [this] { m_reader->stop(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_reader;
+}
+
+void KeySettings::deliver(const KeySectionReading &reading)
+{
+    for (const QString &message : reading.messages)
+        std::fprintf(m_errors, "%s\n", message.toLocal8Bit().constData());
     std::fflush(m_errors);
-    m_apply(parsed.aliases);
+    m_apply(reading.aliases);
 }
 
 void watchKeySettings(RemoteThread &worker, QObject *parent)

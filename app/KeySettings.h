@@ -1,25 +1,23 @@
 // KeySettings: the [Keys] section of PELOX.INI, read at start-up and again whenever the file in
 // use changes, its aliases handed each time to whoever applies them (the worker). Each entry left
-// out is reported on the error stream, one line each, naming the file, the line and the reason; a
-// bad entry never stops the start. A change elsewhere in the file leaves the aliases and the
-// messages alone.
+// out is reported on the error stream, one line each, naming the file, the line and the reason
+// (the first few, then a count); a bad entry never stops the start. A change elsewhere in the file
+// leaves the aliases and the messages alone. The file is watched and read on a thread of its own,
+// so a large or slow file never holds up the window; the aliases and the messages are handed over
+// on the thread that made the KeySettings.
 #pragma once
 
-#include "KeyAliases.h"
+#include "KeySection.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
-#include <QString>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+class KeySectionReader;
 class RemoteThread;
-
-// "PATH:LINE: [Keys] REASON"
-QString keySettingMessage(const QString &path, const KeySettingProblem &problem);
 
 class KeySettings : public QObject
 {
@@ -27,23 +25,26 @@ public:
     using Apply = std::function<void(const std::vector<KeyAlias> &)>;
 
     // Reads the section of the PELOX.INI in use (nothing without one) and calls apply before
-    // returning; then watches that file and its folder, so that a file saved in place or replaced
-    // by a new one is read again once the writes have settled.
+    // returning; then watches the file's name (whatever it names: a file, a link, a FIFO for a
+    // while) and the folders PELOX.INI is looked for in, and reads the section again once a
+    // change has settled.
     KeySettings(std::FILE *errors, Apply apply, QObject *parent = nullptr);
+    ~KeySettings() override;
 
-    // Milliseconds without a further change before a changed file is read.
-    static constexpr int SettleMs = 200;
+    // Milliseconds from a change seen by the watch to the next reading: past the time a changed
+    // file must stay unchanged before it is used.
+    static constexpr int CheckDelayMs = PeloxIniSettleMs + 100;
+    // Milliseconds between readings in any case, for the changes no watch reports (a file
+    // appearing in a place that had no folder, a link's target replaced in another folder).
+    static constexpr int PollMs = 2000;
 
 private:
-    // Reads the section; reports and applies it the first time and whenever its lines changed.
-    void load(bool first);
+    void deliver(const KeySectionReading &reading);
 
-    QString m_path;
     std::FILE *m_errors;
     Apply m_apply;
-    QFileSystemWatcher m_watcher;
-    QTimer m_settle;
-    std::vector<KeySettingLine> m_lines;
+    QThread m_thread;
+    KeySectionReader *m_reader;
 };
 
 // The PELOX.INI in use: its aliases go to worker now, before its loop starts, and again whenever

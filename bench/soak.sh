@@ -3,7 +3,8 @@
 # stand-in player on a private session bus, then for N rounds stops the emulator (its link
 # disappears and the line hangs up, as when a USB adapter is pulled), waits, and starts a new
 # emulator on the same link. While plugged in, the emulator injects line faults (lost, late and
-# wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT). A round is
+# wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT; on the way to the
+# unit, bytes lost and bytes with a bit flipped, each with probability SOAK_FAULT_IN). A round is
 # recovered when the new emulator receives a frame while it is plugged in; its recovery time is
 # the time of that first frame after the emulator started (it makes its link at once). At the end
 # it prints the rounds recovered, the worst and median recovery times, the frames and
@@ -13,7 +14,11 @@
 #   bench/soak.sh [BUILD_DIR] [ROUNDS]      (./dev soak [ROUNDS])
 #   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
 #   SOAK_FAULT              fault probability for each kind (default 0.05)
+#   SOAK_FAULT_IN           per byte towards the unit, for each kind (default 0.01)
 #   SOAK_IDLE_S             seconds of the final unplugged CPU measurement (default 10)
+#   SOAK_BUS_ROUND          the round in which the session bus is restarted (default the middle
+#                           one, 0: none): its daemon killed and started again at the same address,
+#                           the player back on it, three Next presses that must reach it
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -21,7 +26,9 @@ rounds=${2:-100}
 up_s=${SOAK_UP_S:-2}
 down_s=${SOAK_DOWN_S:-1}
 fault=${SOAK_FAULT:-0.05}
+fault_in=${SOAK_FAULT_IN:-0.01}
 idle_s=${SOAK_IDLE_S:-10}
+bus_round=${SOAK_BUS_ROUND:-$(((rounds + 1) / 2))}
 bin=$build/bin
 harness_name=soak
 . "$top/tools/lib/harness.sh"
@@ -33,20 +40,40 @@ scratch=$(mktemp -d /tmp/pelox-soak.XXXXXX)
 at_exit rm -rf "$scratch"
 link=$scratch/unit
 
-bus_start
+bus_start "unix:path=$scratch/bus"
 player=pelox_soak_$$
-"$bin/pelox-testplayer" --name "$player" --log "$scratch/player.log" 2>"$scratch/player.err" &
-track $!
-wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
+start_player() { # call log
+    "$bin/pelox-testplayer" --name "$player" --log "$1" 2>>"$scratch/player.err" &
+    player_pid=$!
+    track "$player_pid"
+    wait_for_bus_name 10 "org.mpris.MediaPlayer2.$player" || { say "no test player"; exit 1; }
+}
+start_player "$scratch/player.log"
 
 # One emulator: a fresh unit on the link, its frame log printed when it is stopped.
-start_emulator() { # log file
-    emulator_start 10 "$bin/pelox-emulator" "$link" "$1" --headless --exit-after 3600000 --log \
-        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault"
+start_emulator() { # log file, extra arguments...
+    local log=$1
+    shift
+    emulator_start 10 "$bin/pelox-emulator" "$link" "$log" --headless --exit-after 3600000 --log \
+        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" \
+        --lost-in "$fault_in" --flipped-in "$fault_in" "$@"
+}
+# The bus restart round: a new daemon at the same address, the player back on it, and presses of
+# Next while the unit is plugged in, which must reach the new player.
+bus_presses=none
+restart_bus() {
+    bus_restart
+    { kill -KILL "$player_pid" && wait "$player_pid"; } 2>/dev/null || true
+    untrack "$player_pid"
+    start_player "$scratch/player-bus.log"
 }
 stop_emulator() { emulator_stop; }
-# "frames F, not acknowledged U, ..." of a log, as "F U".
-counts_of() { sed -n 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' "$1"; }
+# "frames F, not acknowledged U, ..." and "bytes on the way in: lost L, flipped B" of a log, as
+# "F U L B".
+counts_of() {
+    sed -n -e 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' \
+        -e 's/^bytes on the way in: lost \([0-9]*\), flipped \([0-9]*\)$/\1 \2/p' "$1" | paste -sd' '
+}
 # Time of the log's first frame in ms, empty when none came.
 first_frame_ms() { awk '/^#1 / { print $2; exit }' "$1"; }
 descriptors() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }
@@ -62,13 +89,14 @@ kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox did not start:" >&2; cat "$s
 fds_before=$(descriptors "$pelox")
 clock_ticks=$(getconf CLK_TCK)
 
-recovered=0 frames=0 unacked=0 down_ticks=0
+recovered=0 frames=0 unacked=0 lost_in=0 flipped_in=0 down_ticks=0
 recoveries=()
 # Reads the stopped emulator's log: its counts, and for a replugged one its first frame.
 account() { # log file, round (0: the first emulator, not a recovery)
-    local f u first
-    read -r f u <<<"$(counts_of "$1")"
+    local f u l b first
+    read -r f u l b <<<"$(counts_of "$1")"
     frames=$((frames + ${f:-0})) unacked=$((unacked + ${u:-0}))
+    lost_in=$((lost_in + ${l:-0})) flipped_in=$((flipped_in + ${b:-0}))
     [ "$2" -eq 0 ] && return 0
     first=$(first_frame_ms "$1")
     if [ -n "$first" ]; then
@@ -85,8 +113,15 @@ for ((round = 1; round <= rounds; round++)); do
     ticks=$(cpu_ticks "$pelox")
     sleep "$down_s"
     down_ticks=$((down_ticks + $(cpu_ticks "$pelox") - ticks))
-    start_emulator "$scratch/emulator-$round.log"
+    if ((round == bus_round)); then
+        restart_bus
+        start_emulator "$scratch/emulator-$round.log" \
+            --commands "at 1000 hold 0x02730C00 1; at 1400 hold 0x02730C00 1; at 1800 hold 0x02730C00 1"
+    else
+        start_emulator "$scratch/emulator-$round.log"
+    fi
     sleep "$up_s"
+    ((round == bus_round)) && bus_presses=$(grep -c '^Player.Next' "$scratch/player-bus.log" || true)
     kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox ended in round $round" >&2; break; }
     ((round % 10 == 0)) && echo "soak: $round rounds done"
 done
@@ -110,8 +145,18 @@ idle=$(awk -v t="$idle_ticks" -v hz="$clock_ticks" -v s="$idle_s" \
 echo "soak: rounds recovered        $recovered/$rounds"
 echo "soak: worst recovery time     $stats (link made -> first frame on it)"
 echo "soak: frames                  $frames, not acknowledged $unacked (faults at $fault each kind)"
+echo "soak: bytes towards the unit  $lost_in lost, $flipped_in flipped (at $fault_in each kind)"
 echo "soak: pelox descriptors       $fds_before before, $fds_after after"
 echo "soak: pelox CPU in outages    $cpu, each from the moment of unplugging"
 echo "soak: pelox CPU unplugged     $idle, from 1 s after the last unplugging"
 echo "soak: pelox stderr            $lost_lines 'lost' lines, $back_lines 'back' lines"
-[ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ]
+bus_lost=$(grep -c 'lost the D-Bus session bus' "$scratch/pelox.err" || true)
+bus_back=$(grep -c 'D-Bus session bus is back' "$scratch/pelox.err" || true)
+if ((bus_round > 0 && bus_round <= rounds)); then
+    echo "soak: bus restart round $bus_round    $bus_presses of 3 presses reached the player on the new bus; $bus_lost 'lost' line, $bus_back 'back' line"
+fi
+bus_ok=true
+if ((bus_round > 0 && bus_round <= rounds)); then
+    [ "$bus_presses" != none ] && ((bus_presses > 0 && bus_lost == 1 && bus_back == 1)) || bus_ok=false
+fi
+[ "$recovered" -eq "$rounds" ] && [ "$fds_before" -eq "$fds_after" ] && $bus_ok

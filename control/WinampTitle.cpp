@@ -83,7 +83,7 @@ void WinampControl::displayTitle(QString &title)
     std::string text = m_windowSystem->windowText(window);
     // What GetWindowTextA gives into 1,024 bytes: a C string of at most 1,023 characters.
     text = text.substr(0, std::min(text.find('\0'), WindowSystem::MaxWindowText));
-    if (m_titleKnown && text == m_titleSource) {
+    if (m_titleSource == text) {
         title = m_title;
         return;
     }
@@ -98,5 +98,4 @@ void WinampControl::displayTitle(QString &title)
     for (const TitleReplacement &r : m_titleReplacements)
         title.replace(r.pattern, r.replacement);
     m_title = title;
-    m_titleKnown = true;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the emulator's screenshots for the README under Xvfb: the window showing a player screen
+# Takes the emulator's screenshots for the documents under Xvfb: the window showing a player screen
 # and the analog clock, painted by real frames. When Pelox and the test player are built, Pelox
 # itself paints them (a private session bus, the test player, a PELOX.INI pointing at the
 # emulator's link; the script presses the analog clock key), and more follow: the line controls

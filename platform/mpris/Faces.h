@@ -1,8 +1,9 @@
 // Faces: the program windows the MPRIS bridge presents, one row each: the window classes (and
 // title) it is found by, the PELOX.INI key naming its player, and what each of its WM_COMMAND
 // numbers does to the player. Winamp's face takes the playing player, else the first, when the
-// key is empty; the Media Player's and the TV viewer's exist only where their key names one, so
-// nobody's music player is driven by surprise. Only Winamp's face has a text and queries.
+// key is empty (a player that has never answered a read only when no other has); the Media Player's
+// and the TV viewer's exist only where their key names one, so nobody's music player is driven by
+// surprise. Only Winamp's face has a text and queries.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 bool isTimeout(const QDBusMessage &reply)
@@ -106,20 +107,65 @@ bool MprisBus::available()
     // QtDBus needs the application object; while it is being torn down the bus goes with it.
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_connected)
-        return QDBusConnection(m_connectionName).isConnected();
-    const auto now = std::chrono::steady_clock::now();
-    if (now < m_nextAttempt)
-        return false;
-    m_nextAttempt = now + std::chrono::seconds(1);
-    if (QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
-            .isConnected()) {
-        m_connected = true;
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (connectedLocked())
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_connecting || now < m_nextAttempt)
+            return false;
+        m_nextAttempt = now + std::chrono::seconds(1);
+        m_connecting = true;
     }
+    // Not under the lock: the mirror's thread asks connected() meanwhile and must not wait.
+    const bool up = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
+                        .isConnected();
+    if (!up)
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connecting = false;
+    if (!up)
+        return false;
+    m_connected = true;
+    ++m_generation;
+    if (m_lost)
+        std::fprintf(stderr, "pelox: the D-Bus session bus is back\n");
+    m_lost = false;
+    return true;
+}
+
+bool MprisBus::connected()
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return connectedLocked();
+}
+
+// A connection whose bus went away stays disconnected for good: it is dropped, said once, and
+// the next available() makes a new one.
+bool MprisBus::connectedLocked()
+{
+    if (!m_connected)
+        return false;
+    if (QDBusConnection(m_connectionName).isConnected())
+        return true;
     QDBusConnection::disconnectFromBus(m_connectionName);
+    m_connected = false;
+    m_lost = true;
+    // The unique names of the players are the old bus's; a new bus hands them out again.
+    m_quietUntil.clear();
+    // The first try may come at once (a restarted daemon is often back already), then once a
+    // second.
+    m_nextAttempt = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "pelox: lost the D-Bus session bus; connecting again once a second\n");
     return false;
+}
+
+int MprisBus::generation()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
 }
 
 QDBusConnection MprisBus::connection() const
@@ -173,28 +219,53 @@ void MprisBus::silence(const QString &service)
     m_quietUntil.insert(service, std::chrono::steady_clock::now() + m_quietPeriod);
 }
 
-std::optional<std::vector<MprisBus::Player>> MprisBus::players(const Deadline &deadline)
+std::optional<QDBusPendingCall> MprisBus::start(const QString &service, const QString &path,
+    const QString &interface, const QString &member, const QVariantList &arguments,
+    std::chrono::milliseconds limit)
+{
+    if (!connected() || quiet(service))
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
+    call.setArguments(arguments);
+    return connection().asyncCall(call, int(limit.count()));
+}
+
+std::optional<QDBusPendingCall> MprisBus::startCall(const QString &service, const char *interface,
+    const char *member, const QVariantList &arguments, std::chrono::milliseconds limit)
+{
+    return start(service, QString::fromLatin1(ObjectPath), QString::fromLatin1(interface),
+        QString::fromLatin1(member), arguments, limit);
+}
+
+std::optional<QDBusPendingCall> MprisBus::startDaemonCall(
+    const char *member, const QVariantList &arguments, std::chrono::milliseconds limit)
 {
     const QString daemon = QString::fromLatin1(BusService);
-    const QString daemonPath = QString::fromLatin1(BusPath);
-    const auto names = send(daemon, daemonPath, daemon, QStringLiteral("ListNames"), {}, deadline);
-    if (!names || names->isEmpty())
-        return std::nullopt;
+    return start(daemon, QString::fromLatin1(BusPath), daemon, QString::fromLatin1(member),
+        arguments, limit);
+}
+
+std::optional<QVariantList> MprisBus::replyOf(const QString &service, const QDBusPendingCall &call)
+{
+    const QDBusMessage reply = call.reply();
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply.arguments();
+    if (isTimeout(reply))
+        silence(service);
+    return std::nullopt;
+}
+
+QStringList MprisBus::mprisNames(const QVariantList &listNamesReply)
+{
     QStringList mpris;
-    for (const QString &name : names->first().toStringList()) {
+    if (listNamesReply.isEmpty())
+        return mpris;
+    for (const QString &name : listNamesReply.first().toStringList()) {
         if (name.startsWith(QLatin1String(BusNamePrefix)))
             mpris.append(name);
     }
     mpris.sort();
-    std::vector<Player> out;
-    for (const QString &name : mpris) {
-        const auto owner
-            = send(daemon, daemonPath, daemon, QStringLiteral("GetNameOwner"), { name }, deadline);
-        // A player that left between the two calls is simply not listed.
-        if (owner && !owner->isEmpty())
-            out.push_back({ name, owner->first().toString() });
-    }
-    return out;
+    return mpris;
 }
 
 std::optional<QVariant> MprisBus::property(

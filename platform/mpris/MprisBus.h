@@ -5,10 +5,14 @@
 // fails, which reads as no player. The connection is the bridge's own (not the process's default
 // one, whose signals wait for the main thread's event loop), so the player mirror receives
 // signals on it in every program, and a command's reply comes after what the player announced
-// before answering.
+// before answering. The mirror's reads are started without waiting (startCall) and their replies
+// taken on its own thread. A bus that goes away (its daemon restarted) is noticed, said once on
+// stderr, connected again at most once a second, and its return said too; each new connection
+// has a new generation number, so that the mirror subscribes and lists the players again.
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -44,24 +48,20 @@ public:
     static const char *const BusService;
     static const char *const BusPath;
 
-    struct Player
-    {
-        QString busName; // org.mpris.MediaPlayer2.<suffix>
-        QString owner; // its unique connection name, ":1.42"
-    };
-
     explicit MprisBus(std::chrono::milliseconds quietPeriod);
     ~MprisBus();
     MprisBus(const MprisBus &) = delete;
     MprisBus &operator=(const MprisBus &) = delete;
 
     // True when the session bus can be used at all; connects on first use, and tries again at
-    // most once a second while there is no bus.
+    // most once a second while there is no bus, or since the connection was lost.
     bool available();
+    // Whether the connection is up now, without trying to connect: notices a lost connection.
+    bool connected();
+    // Counts the connections made; the mirror's subscriptions belong to one of them.
+    int generation();
     // The connection the calls use; connected only when available() said so.
     QDBusConnection connection() const;
-    // The MPRIS players on the bus, sorted by bus name; nullopt when the bus did not answer.
-    std::optional<std::vector<Player>> players(const Deadline &deadline);
     // A property of the player's object, unwrapped into plain Qt values (maps, string lists).
     std::optional<QVariant> property(
         const QString &owner, const char *interface, const char *name, const Deadline &deadline);
@@ -71,6 +71,18 @@ public:
         const QVariant &value, const Deadline &deadline);
     bool call(const QString &owner, const char *interface, const char *member,
         const QVariantList &arguments, const Deadline &deadline);
+
+    // A call started without waiting, with a time limit; nullopt when there is no bus or the
+    // service is left alone. Take its answer with replyOf once it has finished.
+    std::optional<QDBusPendingCall> startCall(const QString &service, const char *interface,
+        const char *member, const QVariantList &arguments, std::chrono::milliseconds limit);
+    // The same to the bus daemon itself (ListNames, GetNameOwner).
+    std::optional<QDBusPendingCall> startDaemonCall(
+        const char *member, const QVariantList &arguments, std::chrono::milliseconds limit);
+    // The answer of a finished call; nullopt for an error. A time-out leaves the service alone.
+    std::optional<QVariantList> replyOf(const QString &service, const QDBusPendingCall &call);
+    // The mpris names among a ListNames answer, sorted.
+    static QStringList mprisNames(const QVariantList &listNamesReply);
 
     // Whether calls to service fail at once because one of them timed out a moment ago.
     bool quiet(const QString &service);
@@ -83,11 +95,18 @@ private:
         const QString &interface, const QString &member, const QVariantList &arguments,
         const Deadline &deadline);
     void silence(const QString &service);
+    bool connectedLocked();
+    std::optional<QDBusPendingCall> start(const QString &service, const QString &path,
+        const QString &interface, const QString &member, const QVariantList &arguments,
+        std::chrono::milliseconds limit);
 
     std::chrono::milliseconds m_quietPeriod;
     const QString m_connectionName;
     std::mutex m_mutex; // guards the members below
     bool m_connected = false;
+    bool m_connecting = false; // one thread is connecting, without the lock
+    bool m_lost = false; // the connection went away and has not come back yet
+    int m_generation = 0;
     std::chrono::steady_clock::time_point m_nextAttempt {};
     QMap<QString, std::chrono::steady_clock::time_point> m_quietUntil;
 };

@@ -1,9 +1,13 @@
-// The player mirror: its receiver thread (signals in, the first listing, the periodic full reads)
-// and the locked copy the window system reads.
+// The player mirror: its receiver thread (signals in, the listing, the reads of stale players,
+// the periodic full reads, the watch on the bus) and the locked copy the window system reads.
 #include "MprisMirror.h"
+
+#include "PlayerNumbers.h"
+#include "StaleReads.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -37,38 +41,33 @@ QVariant argument(const QDBusMessage &message, int index)
 }
 } // namespace
 
-// Lives on the mirror's thread: every slot runs there, in the order the events arrived.
+// Lives on the mirror's thread: every slot runs there, in the order the events arrived. It never
+// waits on the bus: each read is started, and its answer applied when it comes.
 class MirrorReceiver : public QObject
 {
     Q_OBJECT
 public:
     explicit MirrorReceiver(MprisMirror &mirror)
         : m_mirror(mirror)
+        , m_bus(mirror.m_bus)
+        , m_stale(mirror.m_options.readInterval)
     {
     }
 
 public slots:
     void start()
     {
-        QDBusConnection bus = m_mirror.m_bus.connection();
-        // Subscribed before the listing, so that no player can slip between the two.
-        const QString path = QString::fromLatin1(MprisBus::ObjectPath);
-        for (const SignalRow &row : Signals) {
-            bus.connect(QString(), path, QString::fromLatin1(row.interface),
-                QString::fromLatin1(row.member), this, row.slot);
-        }
-        // Every name's changes come; the MPRIS ones are kept. (A QDBusServiceWatcher on
-        // "org.mpris.MediaPlayer2.*" delivered nothing with Debian's Qt 6.4.)
-        const QString daemon = QString::fromLatin1(MprisBus::BusService);
-        bus.connect(daemon, QString::fromLatin1(MprisBus::BusPath), daemon,
-            QStringLiteral("NameOwnerChanged"), this,
-            SLOT(nameOwnerChanged(QString, QString, QString)));
-        load();
         // Precise: each player is read at most, and at least, every period.
-        auto *timer = new QTimer(this);
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this] { m_mirror.refreshAll(); });
-        timer->start(int(m_mirror.m_options.refreshPeriod.count()));
+        auto *refresh = new QTimer(this);
+        refresh->setTimerType(Qt::PreciseTimer);
+        connect(refresh, &QTimer::timeout, this, &MirrorReceiver::refreshAll);
+        refresh->start(int(m_mirror.m_options.refreshPeriod.count()));
+        // A lost bus is noticed here; MprisBus connects again, and the new connection is
+        // subscribed to and listed.
+        auto *watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, &MirrorReceiver::watchBus);
+        watch->start(BusWatchMs);
+        attach();
     }
 
     void propertiesChanged(const QDBusMessage &message)
@@ -77,48 +76,51 @@ public slots:
         const QVariantMap changed = argument(message, 1).toMap();
         const QStringList invalidated = argument(message, 2).toStringList();
         const QString owner = message.service();
+        bool readAgain = false;
         if (interface == QLatin1String(MprisBus::PlayerInterface)) {
             m_mirror.forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point now) {
                 p.applyPlayer(changed, now);
             });
             // A player that only says a property changed is asked for its new value.
-            if (!invalidated.isEmpty())
-                m_mirror.readPlayer(owner);
+            readAgain = !invalidated.isEmpty();
         } else if (interface == QLatin1String(MprisBus::RootInterface)) {
             m_mirror.forEachOf(owner,
                 [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyRoot(changed); });
-            if (changed.value(QStringLiteral("HasTrackList")).toBool())
-                m_mirror.readTracks(owner);
+            readAgain = changed.value(QStringLiteral("HasTrackList")).toBool();
         } else if (interface == QLatin1String(MprisBus::TrackListInterface)) {
             // Tracks is announced as invalidated, without its value.
             if (changed.contains(QStringLiteral("Tracks"))) {
                 const QStringList tracks = changed.value(QStringLiteral("Tracks")).toStringList();
                 m_mirror.forEachOf(owner,
                     [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyTracks(tracks); });
-            } else if (invalidated.contains(QStringLiteral("Tracks"))) {
-                m_mirror.readTracks(owner);
+            } else {
+                readAgain = invalidated.contains(QStringLiteral("Tracks"));
             }
         }
-    }
-
-    // The first listing; tried again every second until the bus answers it.
-    void load()
-    {
-        if (!m_mirror.load())
-            QTimer::singleShot(1000, this, &MirrorReceiver::load);
+        if (readAgain)
+            markStale(owner);
     }
 
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
     {
-        m_mirror.nameOwnerChanged(name, oldOwner, newOwner);
+        if (!name.startsWith(QLatin1String(MprisBus::BusNamePrefix)))
+            return;
+        m_mirror.nameOwnerChanged(name, newOwner);
+        if (!oldOwner.isEmpty() && !m_mirror.hasOwner(oldOwner))
+            m_stale.remove(oldOwner);
+        if (!newOwner.isEmpty())
+            added(newOwner);
     }
 
     void seeked(const QDBusMessage &message)
     {
-        const qint64 position = argument(message, 0).toLongLong();
+        const auto position
+            = PlayerNumbers::clamped(argument(message, 0), 0, PlayerNumbers::MaxTimeUs);
+        if (!position)
+            return;
         m_mirror.forEachOf(
             message.service(), [&](PlayerState &p, PlayerState::Clock::time_point now) {
-                p.applyPosition(position, now);
+                p.applyPosition(*position, now);
             });
     }
 
@@ -147,8 +149,250 @@ public slots:
             [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyTrackRemoved(id); });
     }
 
+    // The bus went away: the copy empties. A new connection: subscribe and list again.
+    void watchBus()
+    {
+        if (!m_bus.connected()) {
+            if (m_generation != 0) {
+                m_generation = 0;
+                m_stale.clear();
+                m_mirror.clear();
+            }
+            return;
+        }
+        if (m_bus.generation() != m_generation) {
+            m_stale.clear();
+            m_mirror.clear();
+            attach();
+        }
+    }
+
 private:
+    static constexpr int BusWatchMs = 1000;
+
+    // Subscribes on the bus's current connection, then lists the players on it.
+    void attach()
+    {
+        m_generation = m_bus.generation();
+        QDBusConnection bus = m_bus.connection();
+        // Subscribed before the listing, so that no player can slip between the two.
+        const QString path = QString::fromLatin1(MprisBus::ObjectPath);
+        for (const SignalRow &row : Signals) {
+            bus.connect(QString(), path, QString::fromLatin1(row.interface),
+                QString::fromLatin1(row.member), this, row.slot);
+        }
+        // Every name's changes come; the MPRIS ones are kept. (A QDBusServiceWatcher on
+        // "org.mpris.MediaPlayer2.*" delivered nothing with Debian's Qt 6.4.)
+        const QString daemon = QString::fromLatin1(MprisBus::BusService);
+        bus.connect(daemon, QString::fromLatin1(MprisBus::BusPath), daemon,
+            QStringLiteral("NameOwnerChanged"), this,
+            SLOT(nameOwnerChanged(QString, QString, QString)));
+        list();
+    }
+
+    // The one listing of the bus: every MPRIS name, its owner, and a first full read of each. A
+    // bus that does not answer it leaves the mirror empty (no player) until a later try
+    // succeeds, a second later.
+    void list()
+    {
+        const int generation = m_generation;
+        m_listed = false;
+        m_pendingOwners = 0;
+        m_firstReads.clear();
+        const auto call = m_bus.startDaemonCall("ListNames", {}, ListLimit);
+        if (!call) {
+            listFailed();
+            return;
+        }
+        whenDone(*call, [this, generation](const QDBusPendingCall &done) {
+            if (generation != m_generation)
+                return;
+            const auto names = m_bus.replyOf(QString::fromLatin1(MprisBus::BusService), done);
+            if (!names) {
+                listFailed();
+                return;
+            }
+            for (const QString &name : MprisBus::mprisNames(*names))
+                lookUpOwner(name, generation);
+            m_listed = true;
+            readyWhenLoaded();
+        });
+    }
+
+    void listFailed()
+    {
+        m_mirror.setStage(MprisMirror::Stage::NoBus);
+        const int generation = m_generation;
+        QTimer::singleShot(1000, this, [this, generation] {
+            if (generation == m_generation && m_bus.connected())
+                list();
+        });
+    }
+
+    void lookUpOwner(const QString &name, int generation)
+    {
+        const auto call = m_bus.startDaemonCall("GetNameOwner", { name }, ListLimit);
+        if (!call)
+            return;
+        ++m_pendingOwners;
+        whenDone(*call, [this, name, generation](const QDBusPendingCall &done) {
+            if (generation != m_generation)
+                return;
+            --m_pendingOwners;
+            // A player that left between the two calls is simply not listed.
+            const auto owner = m_bus.replyOf(QString::fromLatin1(MprisBus::BusService), done);
+            if (owner && !owner->isEmpty()) {
+                const QString unique = owner->first().toString();
+                m_mirror.addPlayer(name, unique);
+                m_firstReads.insert(unique);
+                added(unique);
+            }
+            readyWhenLoaded();
+        });
+    }
+
+    // The first use waits for the listing and the first reads of the players it found.
+    void readyWhenLoaded()
+    {
+        if (m_listed && m_pendingOwners == 0 && m_firstReads.empty())
+            m_mirror.setStage(MprisMirror::Stage::Ready);
+    }
+
+    void added(const QString &owner)
+    {
+        m_stale.add(owner);
+        markStale(owner);
+    }
+
+    void refreshAll()
+    {
+        for (const QString &owner : m_mirror.owners())
+            markStale(owner);
+    }
+
+    void markStale(const QString &owner)
+    {
+        if (m_stale.markStale(owner))
+            readWhenDue(owner);
+    }
+
+    void readWhenDue(const QString &owner)
+    {
+        const StaleReads::Next next = m_stale.next(owner, StaleReads::Clock::now());
+        if (next.kind == StaleReads::Next::Kind::Start) {
+            readPlayer(owner);
+        } else if (next.kind == StaleReads::Next::Kind::Wake) {
+            QTimer::singleShot(next.wait, this, [this, owner] {
+                m_stale.woken(owner);
+                readWhenDue(owner);
+            });
+        }
+    }
+
+    // A full read, in up to three steps: the Player properties (the position among them), the
+    // root properties (whether there is a track list, the full-screen state) until they are
+    // known, and the track list where there is one.
+    void readPlayer(const QString &owner)
+    {
+        readStep(owner, MprisBus::PropertiesInterface, "GetAll",
+            { QString::fromLatin1(MprisBus::PlayerInterface) },
+            [this, owner](const QVariant &reply) {
+                const QVariantMap all = reply.toMap();
+                int hasTrackList = -1;
+                m_mirror.forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point now) {
+                    p.applyPlayer(all, now);
+                    hasTrackList = p.hasTrackList();
+                });
+                if (hasTrackList < 0)
+                    readRoot(owner);
+                else if (hasTrackList == 1)
+                    readTracks(owner);
+                else
+                    readEnded(owner);
+            });
+    }
+
+    void readRoot(const QString &owner)
+    {
+        readStep(owner, MprisBus::PropertiesInterface, "GetAll",
+            { QString::fromLatin1(MprisBus::RootInterface) }, [this, owner](const QVariant &reply) {
+                const QVariantMap root = reply.toMap();
+                // Still -1 where the player leaves HasTrackList out: no track list is read then
+                // either.
+                int hasTrackList = -1;
+                m_mirror.forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) {
+                    p.applyRoot(root);
+                    hasTrackList = p.hasTrackList();
+                });
+                if (hasTrackList == 1)
+                    readTracks(owner);
+                else
+                    readEnded(owner);
+            });
+    }
+
+    void readTracks(const QString &owner)
+    {
+        readStep(owner, MprisBus::PropertiesInterface, "Get",
+            { QString::fromLatin1(MprisBus::TrackListInterface), QStringLiteral("Tracks") },
+            [this, owner](const QVariant &reply) {
+                const QStringList list = reply.toStringList();
+                m_mirror.forEachOf(owner,
+                    [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyTracks(list); });
+                readEnded(owner);
+            });
+    }
+
+    // One call of a read: then() gets its unwrapped answer; a call that cannot start, fails or
+    // times out ends the read.
+    void readStep(const QString &owner, const char *interface, const char *member,
+        const QVariantList &arguments, std::function<void(const QVariant &)> then)
+    {
+        const auto call
+            = m_bus.startCall(owner, interface, member, arguments, m_mirror.m_options.readLimit);
+        if (!call) {
+            readEnded(owner);
+            return;
+        }
+        const int generation = m_generation;
+        whenDone(*call, [this, owner, generation, then](const QDBusPendingCall &done) {
+            if (generation != m_generation)
+                return;
+            const auto reply = m_bus.replyOf(owner, done);
+            if (!reply || reply->isEmpty()) {
+                readEnded(owner);
+                return;
+            }
+            then(MprisBus::unwrap(reply->first()));
+        });
+    }
+
+    // Signals that came during the read make one more, when it is due.
+    void readEnded(const QString &owner)
+    {
+        m_stale.finished(owner);
+        if (m_firstReads.erase(owner) > 0)
+            readyWhenLoaded();
+        readWhenDue(owner);
+    }
+
+    template<typename Done> void whenDone(const QDBusPendingCall &call, Done done)
+    {
+        auto *watcher = new QDBusPendingCallWatcher(call, this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [watcher, done](QDBusPendingCallWatcher *) {
+                done(*watcher);
+                watcher->deleteLater();
+            });
+    }
+
     MprisMirror &m_mirror;
+    MprisBus &m_bus;
+    StaleReads m_stale;
+    int m_generation = 0; // of the connection subscribed to; 0: none
+    bool m_listed = false;
+    int m_pendingOwners = 0; // GetNameOwner calls of the listing not yet answered
+    std::set<QString> m_firstReads; // owners found by the listing, not yet read
 };
 
 MprisMirror::MprisMirror(MprisBus &bus, Options options)
@@ -170,7 +414,14 @@ bool MprisMirror::ready()
 {
     if (!m_bus.available())
         return false;
+    const int generation = m_bus.generation();
     std::unique_lock<std::mutex> lock(m_mutex);
+    // A connection made again after a loss: the receiver need not wait for its next look.
+    if (m_receiver && m_lastGeneration != generation) {
+        MirrorReceiver *receiver = m_receiver;
+        QMetaObject::invokeMethod(receiver, [receiver] { receiver->watchBus(); });
+    }
+    m_lastGeneration = generation;
     if (m_stage == Stage::NotStarted) {
         m_stage = Stage::Starting;
         m_thread = new QThread();
@@ -191,7 +442,8 @@ std::vector<MprisMirror::Summary> MprisMirror::players()
     std::vector<Summary> out;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &[name, p] : m_players) // a std::map: sorted by bus name
-        out.push_back({ p.handle(), name, p.playbackStatus() == QLatin1String("Playing") });
+        out.push_back(
+            { p.handle(), name, p.playbackStatus() == QLatin1String("Playing"), p.loaded() });
     return out;
 }
 
@@ -244,77 +496,21 @@ void MprisMirror::settle(const Deadline &deadline)
         lock, std::chrono::milliseconds(deadline.remainingMs()), [&] { return mark->done; });
 }
 
-// The one listing of the bus: every MPRIS name, its owner, and a first full read of each. A bus
-// that does not answer it leaves the mirror empty (no player) until a later try succeeds.
-bool MprisMirror::load()
+void MprisMirror::setStage(Stage stage)
 {
-    const auto listed = m_bus.players(Deadline(ListLimit));
-    if (listed) {
-        for (const MprisBus::Player &p : *listed)
-            addPlayer(p.busName, p.owner);
-        refreshAll();
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_stage = listed ? Stage::Ready : Stage::NoBus;
+    m_stage = stage;
     m_stageChanged.notify_all();
-    return listed.has_value();
 }
 
-void MprisMirror::refreshAll()
+void MprisMirror::nameOwnerChanged(const QString &name, const QString &newOwner)
 {
-    for (const QString &owner : owners())
-        readPlayer(owner);
-}
-
-// A full read: the Player properties (the position among them), the root properties (whether
-// there is a track list, the full-screen state) until they are known, and the track list where
-// there is one.
-void MprisMirror::readPlayer(const QString &owner)
-{
-    const auto all
-        = m_bus.properties(owner, MprisBus::PlayerInterface, Deadline(m_options.readLimit));
-    if (all)
-        forEachOf(owner,
-            [&](PlayerState &p, PlayerState::Clock::time_point now) { p.applyPlayer(*all, now); });
-    int hasTrackList = -1;
-    forEachOf(owner,
-        [&](PlayerState &p, PlayerState::Clock::time_point) { hasTrackList = p.hasTrackList(); });
-    if (hasTrackList < 0) {
-        const auto root
-            = m_bus.properties(owner, MprisBus::RootInterface, Deadline(m_options.readLimit));
-        if (!root)
-            return;
-        // Still -1 where the player leaves HasTrackList out: no track list is read then either.
-        forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) {
-            p.applyRoot(*root);
-            hasTrackList = p.hasTrackList();
-        });
-    }
-    if (hasTrackList == 1)
-        readTracks(owner);
-}
-
-void MprisMirror::readTracks(const QString &owner)
-{
-    const auto tracks = m_bus.property(
-        owner, MprisBus::TrackListInterface, "Tracks", Deadline(m_options.readLimit));
-    if (!tracks)
-        return;
-    const QStringList list = tracks->toStringList();
-    forEachOf(owner, [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyTracks(list); });
-}
-
-void MprisMirror::nameOwnerChanged(const QString &name, const QString &, const QString &newOwner)
-{
-    if (!name.startsWith(QLatin1String(MprisBus::BusNamePrefix)))
-        return;
     if (newOwner.isEmpty()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_players.erase(name);
         return;
     }
     addPlayer(name, newOwner);
-    readPlayer(newOwner);
 }
 
 void MprisMirror::forEachOf(const QString &owner,
@@ -337,6 +533,22 @@ std::vector<QString> MprisMirror::owners()
             unique.insert(p.owner());
     }
     return { unique.begin(), unique.end() };
+}
+
+bool MprisMirror::hasOwner(const QString &owner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &[name, p] : m_players) {
+        if (p.owner() == owner)
+            return true;
+    }
+    return false;
+}
+
+void MprisMirror::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_players.clear();
 }
 
 // A new name, or a name with a new owner, is a new window: its handle is never reused.

@@ -3,9 +3,13 @@
 // players once (ListNames), follows their arrival and departure (NameOwnerChanged), applies
 // PropertiesChanged, Seeked and the TrackList signals, and reads each player in full once every
 // refresh period (5 s), which bounds how stale the copy of a player that sends no signal for a
-// property can be, and corrects a position that drifts. The copy is read from any thread under
-// one lock, never held across a D-Bus call. Without an application object or a session bus it
-// stays empty.
+// property can be, and corrects a position that drifts. A player that only says its properties
+// changed is marked stale and read again, at most one read of it at a time and at most one every
+// read interval (100 ms), however many such signals it sends. The receiver never waits on the bus:
+// every read is started and its answer taken when it comes. When the bus goes away the copy
+// empties; once the bus is back (MprisBus connects again) the receiver subscribes and lists the
+// players again. The copy is read from any thread under one lock, never held across a D-Bus
+// call. Without an application object or a session bus it stays empty.
 #pragma once
 
 #include "MprisBus.h"
@@ -35,6 +39,8 @@ public:
         std::chrono::milliseconds refreshPeriod { 5000 };
         // How long the first use waits for the first list of players and their first reads.
         std::chrono::milliseconds startLimit { 2000 };
+        // The shortest time between two reads of one player.
+        std::chrono::milliseconds readInterval { 100 };
     };
 
     struct Summary
@@ -42,6 +48,7 @@ public:
         WindowHandle handle;
         QString busName;
         bool playing;
+        bool answered; // a full read of it has succeeded
     };
 
     MprisMirror(MprisBus &bus, Options options);
@@ -70,15 +77,14 @@ private:
     enum class Stage { NotStarted, Starting, Ready, NoBus };
 
     // Receiver side, on its thread.
-    bool load();
-    void refreshAll();
-    void readPlayer(const QString &owner);
-    void readTracks(const QString &owner);
-    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void setStage(Stage stage);
+    void nameOwnerChanged(const QString &name, const QString &newOwner);
     void forEachOf(const QString &owner,
         const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &change);
     std::vector<QString> owners();
+    bool hasOwner(const QString &owner);
     void addPlayer(const QString &busName, const QString &owner);
+    void clear();
 
     MprisBus &m_bus;
     Options m_options;
@@ -88,6 +94,7 @@ private:
     std::mutex m_mutex; // guards everything below
     std::condition_variable m_stageChanged;
     Stage m_stage = Stage::NotStarted;
+    int m_lastGeneration = 0; // of the bus, when ready() last looked
     std::map<QString, PlayerState> m_players; // by bus name
     WindowHandle m_nextHandle = 1;
 };

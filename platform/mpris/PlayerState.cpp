@@ -3,14 +3,18 @@
 #include "PlayerState.h"
 
 #include "Latin1Text.h"
+#include "PlayerNumbers.h"
 #include "WinampMessages.h"
 
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
+// A track number a real list can have; the index derived from it fits with room to spare.
+constexpr qint64 MaxTrackNumber = 1000000000;
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
 QString joined(const QVariant &artists)
@@ -59,15 +63,15 @@ void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point n
     const auto status = properties.find(QStringLiteral("PlaybackStatus"));
     if (status != properties.end())
         setStatus(status->toString(), now);
-    const auto rate = properties.find(QStringLiteral("Rate"));
-    if (rate != properties.end())
-        setRate(rate->toDouble(), now);
-    const auto volume = properties.find(QStringLiteral("Volume"));
-    if (volume != properties.end())
-        m_volume = volume->toDouble();
-    const auto position = properties.find(QStringLiteral("Position"));
-    if (position != properties.end())
-        applyPosition(position->toLongLong(), now);
+    // A number that is not one, or not finite, leaves the value as it was (an absent property
+    // is no number either).
+    if (const auto rate = PlayerNumbers::finite(properties.value(QStringLiteral("Rate"))))
+        setRate(std::clamp(*rate, 0.0, PlayerNumbers::MaxRate), now);
+    if (const auto volume = PlayerNumbers::finite(properties.value(QStringLiteral("Volume"))))
+        applyVolume(*volume);
+    const QVariant position = properties.value(QStringLiteral("Position"));
+    if (const auto us = PlayerNumbers::clamped(position, 0, PlayerNumbers::MaxTimeUs))
+        applyPosition(*us, now);
     // A GetAll carries all of these; a read that did is a full one.
     if (status != properties.end() && metadata != properties.end())
         m_loaded = true;
@@ -84,7 +88,23 @@ void PlayerState::setMetadata(const QVariantMap &metadata, Clock::time_point now
         applyPosition(0, now);
     }
     m_metadata = metadata;
+    setMetadataNumbers(metadata);
     m_textValid = false;
+}
+
+// The length, the stream figures and the track number, each checked once here.
+void PlayerState::setMetadataNumbers(const QVariantMap &metadata)
+{
+    using namespace PlayerNumbers;
+    const QVariant length = metadata.value(QStringLiteral("mpris:length"));
+    m_lengthUs = clamped(length, 0, MaxTimeUs).value_or(0);
+    for (std::uintptr_t wParam = 0; wParam < std::size(m_figures); ++wParam) {
+        const StreamFigure *row = findStreamFigure(wParam);
+        const QVariant figure = row ? metadata.value(QLatin1String(row->metadataKey)) : QVariant();
+        m_figures[wParam] = row ? inRange(figure, 0, row->maxValue).value_or(0) : 0;
+    }
+    const QVariant number = metadata.value(QStringLiteral("xesam:trackNumber"));
+    m_trackNumber = int(inRange(number, 1, MaxTrackNumber).value_or(0));
 }
 
 void PlayerState::setStatus(const QString &status, Clock::time_point now)
@@ -107,8 +127,14 @@ void PlayerState::setRate(double rate, Clock::time_point now)
 
 void PlayerState::applyPosition(qint64 positionUs, Clock::time_point now)
 {
-    m_positionUs = std::max<qint64>(positionUs, 0);
+    m_positionUs = std::clamp<qint64>(positionUs, 0, PlayerNumbers::MaxTimeUs);
     m_positionTime = now;
+}
+
+void PlayerState::applyVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    m_volumeKnown = true;
 }
 
 void PlayerState::applyHasTrackList(bool hasTrackList)
@@ -149,18 +175,25 @@ void PlayerState::applyTrackRemoved(const QString &trackId)
     m_textValid = false;
 }
 
+// In double precision, bounded before it is made whole again: a position near the limit and a
+// rate of 1000 cannot overflow.
 qint64 PlayerState::positionUs(Clock::time_point now) const
 {
-    qint64 position = m_positionUs;
+    double position = double(m_positionUs);
     if (m_status == QLatin1String("Playing") && now > m_positionTime) {
         const double elapsedUs
             = std::chrono::duration<double, std::micro>(now - m_positionTime).count();
-        position += qint64(std::llround(m_rate * elapsedUs));
+        position += m_rate * elapsedUs;
     }
-    const qint64 length = m_metadata.value(QStringLiteral("mpris:length")).toLongLong();
-    if (length > 0)
-        position = std::min(position, length);
-    return std::max<qint64>(position, 0);
+    position = std::clamp(position, 0.0, double(PlayerNumbers::MaxTimeUs));
+    if (m_lengthUs > 0)
+        position = std::min(position, double(m_lengthUs));
+    return qint64(std::llround(position));
+}
+
+qint64 PlayerState::streamFigure(std::uintptr_t wParam) const
+{
+    return wParam < std::size(m_figures) ? m_figures[wParam] : 0;
 }
 
 int PlayerState::playlistIndex() const
@@ -171,10 +204,8 @@ int PlayerState::playlistIndex() const
         if (index >= 0)
             return index;
     }
-    bool ok = false;
-    const int number = m_metadata.value(QStringLiteral("xesam:trackNumber")).toInt(&ok);
-    if (ok && number > 0)
-        return number - 1;
+    if (m_trackNumber > 0)
+        return m_trackNumber - 1;
     return m_trackCount;
 }
 

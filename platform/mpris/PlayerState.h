@@ -3,7 +3,9 @@
 // defines it (the last known position plus rate x elapsed time while playing). It also derives
 // what Winamp's messages answer: the playlist index and the window text, composed once per
 // change. Plain data with no D-Bus and no lock: MprisMirror owns the instances and their lock,
-// and gives the time, so the rules here are tested without waiting.
+// and gives the time, so the rules here are tested without waiting. Every number a player sends
+// is checked here, once, as it comes in (PlayerNumbers.h): what the bridge answers from it can
+// neither overflow nor carry NaN back to the player.
 #pragma once
 
 #include "WindowSystem.h"
@@ -13,6 +15,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 class PlayerState
@@ -40,6 +43,8 @@ public:
     void applyTracks(const QStringList &tracks);
     void applyTrackAdded(const QString &trackId, const QString &afterTrack);
     void applyTrackRemoved(const QString &trackId);
+    // A volume Pelox has just set: held until the player announces or reports another.
+    void applyVolume(double volume);
 
     // Whether a full read has succeeded: until then the player shows nothing.
     bool loaded() const { return m_loaded; }
@@ -49,9 +54,16 @@ public:
     const QVariantMap &metadata() const { return m_metadata; }
     const QString &playbackStatus() const { return m_status; }
     double volume() const { return m_volume; }
+    // Whether the player has published a Volume (or Pelox has set one) yet.
+    bool volumeKnown() const { return m_volumeKnown; }
     bool fullscreen() const { return m_fullscreen; }
     bool canSetFullscreen() const { return m_canSetFullscreen; }
     qint64 positionUs(Clock::time_point now) const;
+    // mpris:length, 0 when unknown; at most PlayerNumbers::MaxTimeUs.
+    qint64 lengthUs() const { return m_lengthUs; }
+    // The metadata's stream figure of this row of WM_USER 126 (WinampMessages.h), in the unit
+    // the player gives it; 0 when unknown or out of the row's range.
+    qint64 streamFigure(std::uintptr_t wParam) const;
     // The track's index in the track list where the player has one, else its track number - 1,
     // else a count of the track changes seen.
     int playlistIndex() const;
@@ -60,6 +72,7 @@ public:
 
 private:
     void setMetadata(const QVariantMap &metadata, Clock::time_point now);
+    void setMetadataNumbers(const QVariantMap &metadata);
     void setStatus(const QString &status, Clock::time_point now);
     void setRate(double rate, Clock::time_point now);
 
@@ -69,8 +82,12 @@ private:
     QVariantMap m_metadata;
     QString m_status = QStringLiteral("Stopped");
     double m_volume = 0.0;
+    bool m_volumeKnown = false;
     double m_rate = 1.0;
-    qint64 m_positionUs = 0; // at m_positionTime
+    qint64 m_positionUs = 0; // at m_positionTime, 0 to PlayerNumbers::MaxTimeUs
+    qint64 m_lengthUs = 0;
+    qint64 m_figures[3] {}; // by WM_USER 126 wParam
+    int m_trackNumber = 0; // xesam:trackNumber; 0: none
     Clock::time_point m_positionTime {};
     int m_hasTrackList = -1;
     bool m_fullscreen = false;

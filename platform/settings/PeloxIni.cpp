@@ -1,93 +1,159 @@
 // Finds PELOX.INI (current directory, beside the executable, then the user's configuration
-// folder) and answers settings from one parsed copy of it, read again only when the file in use
-// changes: another path, another modification time or another size.
+// folder) and answers settings from one parsed copy of it. The copy is replaced only when the
+// thing at the file's name changes (another file, time, size or access rights), and only once the
+// change has settled: unchanged for half a second and no longer open for writing, so that a file
+// caught half written is never used. A file that cannot be used (too large, unreadable, not a
+// regular file) is named on stderr with the reason, and the built-in settings apply.
 #include "PeloxIni.h"
+#include "IniFile.h"
 #include "UserIniPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSettings>
 
-#include <cstdint>
-#include <filesystem>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 const char *const FileName = "PELOX.INI";
 
-// What tells one version of a file from another: its path, modification time (to the
-// nanosecond where the file system keeps it) and size.
-struct FileStamp
+using SteadyClock = std::chrono::steady_clock;
+constexpr int FirstReadAttempts = 3;
+
+// One version of the thing at a path: which path, and its stamp.
+struct Version
 {
     QString path;
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
-
-    bool operator==(const FileStamp &other) const
+    IniFileStamp stamp;
+    bool operator==(const Version &other) const
     {
-        return path == other.path && modified == other.modified && size == other.size;
+        return path == other.path && stamp == other.stamp;
     }
 };
 
-FileStamp stampOf(const QString &path)
-{
-    const std::filesystem::path native(QFile::encodeName(path).toStdString());
-    std::error_code error;
-    FileStamp stamp { path, std::filesystem::last_write_time(native, error), 0 };
-    stamp.size = std::filesystem::file_size(native, error);
-    return stamp;
-}
-
-// One parsed PELOX.INI and the stamp of the file it came from.
+// One parsed PELOX.INI and the version it came from.
 struct IniSnapshot
 {
-    FileStamp stamp;
-    QHash<QString, QVariant> values; // "Group/Key" as QSettings reads them
-    QHash<QString, std::vector<PeloxIniEntry>> groups; // raw lines, in file order
+    Version version;
+    IniText ini;
 };
 
-// The "key=value" lines of every group, numbered as in the file. Comment lines (';' or '#') and
-// lines without '=' are skipped; lines before the first header belong to [General].
-QHash<QString, std::vector<PeloxIniEntry>> readGroups(const QString &path)
+Version currentVersion()
 {
-    QHash<QString, std::vector<PeloxIniEntry>> groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return groups;
-    const QString text = QString::fromUtf8(file.readAll());
-    QString group = QStringLiteral("General");
-    int number = 0;
-    for (const QStringView raw : QStringView(text).split(u'\n')) {
-        ++number;
-        const QStringView line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            group = line.mid(1, line.size() - 2).trimmed().toString();
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        groups[group].push_back({ line.left(equals).trimmed().toString(),
-            line.mid(equals + 1).trimmed().toString(), number });
-    }
-    return groups;
+    const QString path = peloxIniPath();
+    return { path, path.isEmpty() ? IniFileStamp {} : iniFileStamp(path) };
 }
 
-std::shared_ptr<const IniSnapshot> readSnapshot(const FileStamp &stamp)
+void report(const QString &path, const QString &text)
+{
+    std::fprintf(stderr, "pelox: settings file %s %s\n",
+        QDir::toNativeSeparators(path).toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// The snapshot of version, or nothing when the file changed while it was read. What keeps the
+// file from use, or the lines left out past the cap, is said on stderr.
+std::shared_ptr<const IniSnapshot> readSnapshot(const Version &version)
 {
     auto snapshot = std::make_shared<IniSnapshot>();
-    snapshot->stamp = stamp;
-    const QSettings ini(stamp.path, QSettings::IniFormat);
-    for (const QString &key : ini.allKeys())
-        snapshot->values.insert(key, ini.value(key));
-    snapshot->groups = readGroups(stamp.path);
+    snapshot->version = version;
+    if (version.path.isEmpty() || !version.stamp.exists)
+        return snapshot;
+    const IniFileRead read = readIniFile(version.path, PeloxIniMaxBytes);
+    if (read.changedWhileRead)
+        return nullptr;
+    snapshot->version.stamp = read.stamp;
+    if (!read.stamp.exists) // gone since it was found
+        return snapshot;
+    if (!read.problem.isEmpty()) {
+        report(version.path, read.problem + QStringLiteral("; the built-in settings apply"));
+        return snapshot;
+    }
+    snapshot->ini = parseIniText(read.bytes, PeloxIniMaxEntries);
+    if (snapshot->ini.firstLineLeftOut > 0)
+        report(version.path,
+            QStringLiteral("holds more than %1 settings; line %2 and those after it are ignored")
+                .arg(PeloxIniMaxEntries)
+                .arg(snapshot->ini.firstLineLeftOut));
     return snapshot;
+}
+
+// A change seen and not yet taken: the version seen and since when it has been seen.
+struct Pending
+{
+    Version version;
+    SteadyClock::time_point since;
+};
+
+// Whether a changed version may be taken now: unchanged for the settling time (seen that long, or
+// modified that long ago), and not open for writing.
+bool hasSettled(const Pending &pending)
+{
+    using namespace std::chrono;
+    const auto settle = milliseconds(PeloxIniSettleMs);
+    const auto modified = system_clock::time_point(
+        duration_cast<system_clock::duration>(nanoseconds(pending.version.stamp.modifiedNs)));
+    const bool quiet = SteadyClock::now() - pending.since >= settle
+        || (pending.version.stamp.exists && system_clock::now() - modified >= settle);
+    return quiet && !(pending.version.stamp.regular && iniFileIsBeingWritten(pending.version.path));
+}
+
+// The copy in use and the change waiting to be taken, shared by every thread.
+class Settings
+{
+public:
+    // The copy to answer from: the first reading at once, a later version once it has settled.
+    std::shared_ptr<const IniSnapshot> current()
+    {
+        const Version seen = currentVersion();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_copy) {
+            // A file that keeps changing while it is read leaves the built-in settings in use
+            // for now, and is taken once it has settled, as any later change is.
+            for (int attempt = 0; attempt < FirstReadAttempts && !m_copy; ++attempt)
+                m_copy = readSnapshot(seen);
+            if (!m_copy)
+                m_copy = std::make_shared<const IniSnapshot>();
+            return m_copy;
+        }
+        if (m_copy->version == seen) {
+            m_pending.reset();
+            return m_copy;
+        }
+        if (!m_pending || !(m_pending->version == seen))
+            m_pending = Pending { seen, SteadyClock::now() };
+        if (!hasSettled(*m_pending))
+            return m_copy;
+        if (const auto fresh = readSnapshot(seen)) {
+            m_copy = fresh;
+            m_pending.reset();
+        } else {
+            m_pending = Pending { seen, SteadyClock::now() };
+        }
+        return m_copy;
+    }
+
+    bool settling()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending.has_value();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<const IniSnapshot> m_copy;
+    std::optional<Pending> m_pending;
+};
+
+Settings &settings()
+{
+    // Never destroyed: the worker thread may still ask for a setting while the process ends.
+    static Settings *const instance = new Settings;
+    return *instance;
 }
 
 // QCoreApplication::applicationDirPath fills a cache of Qt's own, without a lock, on its first
@@ -97,24 +163,6 @@ QString executableFolder()
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     return QCoreApplication::applicationDirPath();
-}
-
-// The snapshot of the file in use, parsed again only when that file changed since the last call.
-// The file is stamped before it is read, so a change made during the read is caught next time.
-std::shared_ptr<const IniSnapshot> currentSnapshot()
-{
-    static std::mutex mutex;
-    static std::shared_ptr<const IniSnapshot> cached;
-    static const auto none = std::make_shared<const IniSnapshot>();
-
-    const QString path = peloxIniPath();
-    if (path.isEmpty())
-        return none;
-    const FileStamp stamp = stampOf(path);
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!cached || !(cached->stamp == stamp))
-        cached = readSnapshot(stamp);
-    return cached;
 }
 } // namespace
 
@@ -133,7 +181,7 @@ QStringList peloxIniCandidates()
 QString peloxIniPath()
 {
     for (const QString &candidate : peloxIniCandidates()) {
-        if (QFileInfo(candidate).isFile())
+        if (QFileInfo::exists(candidate))
             return candidate;
     }
     return {};
@@ -141,14 +189,20 @@ QString peloxIniPath()
 
 QVariant peloxSetting(const QString &key, const QVariant &fallback)
 {
-    const std::shared_ptr<const IniSnapshot> ini = currentSnapshot();
-    return ini->values.value(key, fallback);
+    const std::shared_ptr<const IniSnapshot> copy = settings().current();
+    const auto found = copy->ini.values.constFind(iniValueKey(key));
+    return found == copy->ini.values.constEnd() ? fallback : QVariant(*found);
 }
 
 std::vector<PeloxIniEntry> peloxIniGroup(const QString &group, QString *path)
 {
-    const std::shared_ptr<const IniSnapshot> ini = currentSnapshot();
+    const std::shared_ptr<const IniSnapshot> copy = settings().current();
     if (path)
-        *path = ini->stamp.path;
-    return ini->groups.value(group);
+        *path = copy->version.stamp.exists ? copy->version.path : QString();
+    return copy->ini.groups.value(group);
+}
+
+bool peloxIniSettling()
+{
+    return settings().settling();
 }

@@ -1,37 +1,43 @@
 // PELOX.INI: the program's one settings file, in INI format. It is looked up in the current
-// directory first, then beside the executable, then (on Linux) in the user's configuration
-// folder, $XDG_CONFIG_HOME/pelox/PELOX.INI; the first one found is the file in use, and without
-// any every setting keeps its built-in value. Keys are "Group/Key", for example "Serial/Port" or
-// "Linux/Player". The file is parsed once and again only when its modification time or size
-// changes (or another file takes its place), so both threads may ask for settings on every cycle;
-// every function here is thread-safe.
+// directory first, then beside the executable, then in the user's own file (Linux:
+// $XDG_CONFIG_HOME/pelox/PELOX.INI, Windows: %APPDATA%\Pelox\PELOX.INI); the first name found
+// there is the file in use, and without any every setting keeps its built-in value. Keys are "Group/Key", for example
+// "Serial/Port" or "Linux/Player"; a key without a group is one of [General]. Values are taken as
+// written (see IniText.h). The file is parsed once and again only when the thing at its name
+// changes (its modification time, size or rights, or another file or link in its place), once
+// that change has settled: half a second without a further change, and no program still writing
+// it. A file that cannot be used (larger than PeloxIniMaxBytes, unreadable, a FIFO or a device)
+// is named on stderr with the reason, and the built-in settings apply. Both threads may ask for
+// settings on every cycle; every function here is thread-safe.
 #pragma once
+
+#include "IniText.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <vector>
 
-// One "key=value" line of a group, as written in the file: key and value with the spaces around
-// them removed (the value otherwise untouched: no unquoting, no splitting at commas), and the
-// line's number in the file, counted from 1.
-struct PeloxIniEntry
-{
-    QString key;
-    QString value;
-    int line = 0;
-};
+// The largest settings file read; a larger one is refused whole.
+constexpr std::int64_t PeloxIniMaxBytes = 1 << 20;
+// The "key=value" lines kept from one file; those after are left out, and stderr says so.
+constexpr int PeloxIniMaxEntries = 10000;
+// How long a changed file must stay unchanged before it is used.
+constexpr int PeloxIniSettleMs = 500;
 
 // The places looked in, in order: the current directory's PELOX.INI, the one beside the
 // executable (only with a QCoreApplication), then the user's configuration file where the
 // platform has one.
 QStringList peloxIniCandidates();
 
-// The path of the PELOX.INI in use, or an empty text when there is none.
+// The path of the first place that holds something named PELOX.INI (a file, or a FIFO, a folder,
+// a device: anything but nothing or a link to nothing), or an empty text when there is none.
 QString peloxIniPath();
 
-// The value of key in PELOX.INI, or fallback when the file or the key is missing.
+// The value of key in PELOX.INI, as a text, or fallback when the file or the key is missing. When
+// a key is written more than once in its group, the last line counts.
 QVariant peloxSetting(const QString &key, const QVariant &fallback = {});
 
 // Every "key=value" line of [group] in the file in use, in file order, repeated keys and all
@@ -39,3 +45,7 @@ QVariant peloxSetting(const QString &key, const QVariant &fallback = {});
 // Group names are compared exactly. When path is given it receives the path of the file the lines
 // came from (empty without a file), so that a message about a line names that very file.
 std::vector<PeloxIniEntry> peloxIniGroup(const QString &group, QString *path = nullptr);
+
+// Whether the last look found the file changed and still settling: the answers come from the
+// previous copy until it has settled, so whoever watches the file should look again shortly.
+bool peloxIniSettling();

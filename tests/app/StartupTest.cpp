@@ -8,12 +8,16 @@
 #include "MprisTestSupport.h"
 #include "PtyLink.h"
 #include "SerialPort.h"
+#include "SettingsScratch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 // The private bus and the stand-in player start with a child-process modifier (the death signal
 // that ties them to this process), so QProcess forks this multi-threaded process; the child only
@@ -55,12 +59,14 @@ void expectFatalEnd(const PeloxRun &run, const QString &message)
     EXPECT_EQ(run.driverLog.last(), "answered");
 }
 
+// Every pelox started here inherits the scratch settings' XDG_CONFIG_HOME, so the machine's own
+// user PELOX.INI never takes part, and HOME and XDG_CONFIG_HOME are put back however a test ends.
 class Startup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_dir.isValid() && m_settings.isValid());
         ASSERT_TRUE(m_bus.start()); // with no player on it until startWinamp
     }
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -71,6 +77,7 @@ protected:
             QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, m_bus.address());
         return m_player->start();
     }
+    SettingsScratch m_settings;
     QTemporaryDir m_dir;
     PrivateBus m_bus;
     std::unique_ptr<TestPlayerProcess> m_player;
@@ -126,6 +133,9 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
         const char *reason;
     } rows[] = {
         { path("missing"), "No such file or directory" },
+        // Taken as written: neither a list nor a comment, nor a missing name.
+        { path("missing,1;2"), "No such file or directory" },
+        { QString(), "No such file or directory" },
         { QString::fromStdString(link.path()), "another program holds the port" },
     };
     for (const auto &row : rows) {
@@ -135,7 +145,7 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
         expectFatalEnd(run, NoPortText);
         EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
         EXPECT_TRUE(run.standardError.contains(
-            "pelox: cannot open the serial port " + row.port + ": " + row.reason))
+            "pelox: cannot open the serial port \"" + row.port + "\": " + row.reason))
             << run.standardError.toStdString();
     }
 }
@@ -219,13 +229,10 @@ TEST_F(Startup, PortComesFromTheUserConfigurationFolderUnlessTheCurrentDirectory
     EmulatedUnit unit;
     PtyLink link(unit);
     ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
-    QFile userIni(path("config/pelox/PELOX.INI"));
-    ASSERT_TRUE(QDir().mkpath(path("config/pelox")) && userIni.open(QIODevice::WriteOnly));
-    userIni.write("[Serial]\nPort=" + QByteArray(link.path().c_str()) + "\n");
-    userIni.close();
+    ASSERT_TRUE(SettingsScratch::write(m_settings.userIni(),
+        "[Serial]\nPort=" + QByteArray(link.path().c_str()) + "\n", SettingsScratch::longAgo()));
     ASSERT_TRUE(QDir().mkpath(path("home")));
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
 
     const PeloxRun run = runPelox(path("home"), m_bus.address(), extra);
@@ -283,6 +290,37 @@ TEST_F(Startup, BadKeysEntriesAreReportedAndTheStartGoesOn)
     };
     EXPECT_EQ(linesStartingWith(run.standardError.split('\n'), ini), expected)
         << run.standardError.toStdString();
+}
+
+// With its standard error on a pipe whose reader has gone, each message fails to be written and
+// Pelox goes on: past the [Keys] message of its start, to a normal run and a clean end.
+TEST_F(Startup, StandardErrorWithoutAReaderDoesNotEndIt)
+{
+    ASSERT_TRUE(startWinamp());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, QString::fromStdString(link.path()), "[Keys]\n0x12345678=0x800F0001\n"));
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra, 30000, [] {
+        // A pipe without a reader as standard error, and SIGPIPE as a program gets it by default.
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], 2);
+            ::close(ends[1]);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+    });
+    ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(linesStartingWith(run.driverLog, "status ").size(), 1)
+        << run.driverLog.join('\n').toStdString();
+    EXPECT_EQ(run.driverLog.last(), "closing");
 }
 
 } // namespace

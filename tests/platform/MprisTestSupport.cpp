@@ -42,11 +42,33 @@ bool eventually(const std::function<bool()> &predicate, int timeoutMs)
     return true;
 }
 
-bool PrivateBus::start()
+WindowHandle mirroredWinamp(WindowSystem &ws)
 {
+    WindowHandle w = 0;
+    eventually([&] {
+        w = ws.findWindow("Winamp v2.x", nullptr);
+        return w != 0 && !ws.windowText(w).empty();
+    });
+    return w;
+}
+
+int callsStartingWith(const QStringList &log, const QString &start)
+{
+    int n = 0;
+    for (const QString &line : log)
+        n += line.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+bool PrivateBus::start(const QString &address)
+{
+    m_fixedAddress = address;
     m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"),
-        QStringLiteral("--print-address") });
+    QStringList arguments { QStringLiteral("--session"), QStringLiteral("--nofork"),
+        QStringLiteral("--print-address") };
+    if (!address.isEmpty())
+        arguments.append(QStringLiteral("--address=") + address);
+    m_daemon.setArguments(arguments);
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
     // The daemon must not outlive a test process that crashes.
@@ -58,7 +80,19 @@ bool PrivateBus::start()
     while (!m_daemon.canReadLine() && !deadline.hasExpired())
         m_daemon.waitForReadyRead(100);
     m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
+    // The daemon adds its own guid, which a new daemon at the same place does not share.
+    if (!m_address.isEmpty() && !address.isEmpty())
+        m_address = address;
     return !m_address.isEmpty();
+}
+
+bool PrivateBus::restart()
+{
+    if (m_fixedAddress.isEmpty())
+        return false;
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+    return start(m_fixedAddress);
 }
 
 void PrivateBus::makeSessionBus() const

@@ -21,8 +21,11 @@
 class PrivateBus
 {
 public:
-    // Starts the daemon; false when it did not come up with an address.
-    bool start();
+    // Starts the daemon; false when it did not come up with an address. With an address
+    // ("unix:path=..."), it listens there, and restart() can start it again at the same place.
+    bool start(const QString &address = {});
+    // Kills the daemon (every connection to it is lost) and starts a new one at the same address.
+    bool restart();
     ~PrivateBus();
     QString address() const { return m_address; }
     // Makes this bus the session bus of this process and of the children it starts later
@@ -32,6 +35,7 @@ public:
 private:
     QProcess m_daemon;
     QString m_address;
+    QString m_fixedAddress;
 };
 
 // No periodic read during a test unless it asks for one: what the mirror shows then came from
@@ -44,6 +48,13 @@ using Settings = std::map<std::string, QString>;
 // The window system's options with these settings and this period between full reads.
 MprisWindowSystem::Options optionsWith(
     const Settings &settings, std::chrono::milliseconds refresh = NoRefresh);
+
+// Winamp's window once the mirror holds its player, read in full (it has a window text); 0 when
+// that does not come within 5 s.
+WindowHandle mirroredWinamp(WindowSystem &ws);
+
+// How many lines of a call log start with start ("Player.Next", "GetAll Player").
+int callsStartingWith(const QStringList &log, const QString &start);
 
 // A name no other test process uses: stem_<pid>_<n>.
 QString uniqueName(const char *stem);

@@ -45,17 +45,6 @@ MprisWindowSystem::Options optionsFor(
     return optionsWith({ { "Linux/Player", configured } }, refresh);
 }
 
-// The player's window once the mirror holds it, read in full.
-WindowHandle mirrored(WindowSystem &ws)
-{
-    WindowHandle w = 0;
-    eventually([&] {
-        w = ws.findWindow("Winamp v2.x", nullptr);
-        return w != 0 && !ws.windowText(w).empty();
-    });
-    return w;
-}
-
 class MprisWindowSystemTest : public ::testing::Test
 {
 protected:
@@ -69,7 +58,7 @@ protected:
 
     WindowHandle findWinamp() { return ws.findWindow("Winamp v2.x", nullptr); }
     // The window of the one player the test has started, once the mirror has it.
-    WindowHandle winamp() { return mirrored(ws); }
+    WindowHandle winamp() { return mirroredWinamp(ws); }
 
     MprisWindowSystem ws { optionsFor() };
     std::vector<std::unique_ptr<TestPlayerProcess>> m_players;
@@ -236,7 +225,7 @@ TEST(MprisMirror, ChangesAtThePlayerReachTheWindow)
         TestPlayerProcess player(uniqueName(k.name), k.arguments);
         ASSERT_TRUE(player.start());
         MprisWindowSystem ws(optionsFor(player.name(), k.refresh));
-        const WindowHandle w = mirrored(ws);
+        const WindowHandle w = mirroredWinamp(ws);
         ASSERT_EQ(ws.windowText(w), Track1);
 
         QElapsedTimer clock;
@@ -269,7 +258,7 @@ TEST(MprisMirror, TrackListSignalsMoveThePlaylistIndex)
         uniqueName("reverse"), { QStringLiteral("--track"), QStringLiteral("3") });
     ASSERT_TRUE(player.start());
     MprisWindowSystem ws(optionsFor(player.name()));
-    const WindowHandle w = mirrored(ws);
+    const WindowHandle w = mirroredWinamp(ws);
     ASSERT_EQ(query(ws, w, 0, 125), 2);
     const int before = player.log().size();
     ASSERT_TRUE(player.call(TestPlayerInterface, QStringLiteral("Reverse")));
@@ -304,7 +293,7 @@ TEST_F(MprisWindowSystemTest, PlaylistPositionFromTrackListTrackNumberOrTrackCha
         TestPlayerProcess player(uniqueName(k.name), k.arguments);
         ASSERT_TRUE(player.start());
         MprisWindowSystem ws(optionsFor(player.name()));
-        const WindowHandle w = mirrored(ws);
+        const WindowHandle w = mirroredWinamp(ws);
         ASSERT_NE(w, 0u);
         EXPECT_EQ(query(ws, w, 0, 125), k.atStart);
         command(ws, w, 40048);
@@ -336,7 +325,7 @@ TEST_F(MprisWindowSystemTest, StreamFiguresWherePublishedElseZero)
         TestPlayerProcess player(uniqueName("stream"), k.arguments);
         ASSERT_TRUE(player.start());
         MprisWindowSystem ws(optionsFor(player.name()));
-        const WindowHandle w = mirrored(ws);
+        const WindowHandle w = mirroredWinamp(ws);
         EXPECT_EQ(query(ws, w, 0, 126), k.sampleRate);
         EXPECT_EQ(query(ws, w, 1, 126), k.bitRate);
         EXPECT_EQ(query(ws, w, 2, 126), k.channels);

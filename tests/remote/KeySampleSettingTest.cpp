@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -57,9 +59,14 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(m_previous); }
 
+    // Written long ago, as far as its time says: a changed PELOX.INI is otherwise used only once
+    // it has stayed unchanged for half a second.
     void write(const std::string &text)
     {
-        std::ofstream(m_dir.filePath(QStringLiteral("PELOX.INI")).toStdString()) << text;
+        const std::string path = m_dir.filePath(QStringLiteral("PELOX.INI")).toStdString();
+        std::ofstream(path) << text;
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
     }
     // configuredKeySampleMs with its messages caught.
     int read(std::string &messages)

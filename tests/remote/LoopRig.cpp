@@ -66,6 +66,30 @@ int SignalLog::toggles() const
     return m_toggles;
 }
 
+void SignalLog::addLineLost(const QString &port, const QString &reason)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_linesLost << port + QStringLiteral(": ") + reason;
+}
+
+void SignalLog::addLineRestored(const QString &port)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_linesRestored << port;
+}
+
+QStringList SignalLog::linesLost() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return copyOf(m_linesLost);
+}
+
+QStringList SignalLog::linesRestored() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return copyOf(m_linesRestored);
+}
+
 StderrCapture::StderrCapture(std::string path)
     : m_path(std::move(path))
 {
@@ -106,6 +130,10 @@ LoopRig::LoopRig(const std::string &linkPath)
         [this](const QString &text) { log.addStatus(text); });
     QObject::connect(
         thread.get(), &RemoteThread::visibilityToggleRequested, [this]() { log.addToggle(); });
+    QObject::connect(thread.get(), &RemoteThread::lineLost,
+        [this](const QString &port, const QString &reason) { log.addLineLost(port, reason); });
+    QObject::connect(thread.get(), &RemoteThread::lineRestored,
+        [this](const QString &port) { log.addLineRestored(port); });
 }
 
 LoopRig::~LoopRig()

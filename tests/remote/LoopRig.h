@@ -49,17 +49,24 @@ public:
     void addTitle(const QString &text);
     void addStatus(const QString &text);
     void addToggle();
+    void addLineLost(const QString &port, const QString &reason);
+    void addLineRestored(const QString &port);
 
     QStringList titles() const;
     QStringList statuses() const;
     QString lastStatus() const; // empty before the first
     int toggles() const;
+    // "port: reason" for each lost line, the port for each restored one, in order.
+    QStringList linesLost() const;
+    QStringList linesRestored() const;
 
 private:
     mutable std::mutex m_lock;
     QStringList m_titles;
     QStringList m_statuses;
     int m_toggles = 0;
+    QStringList m_linesLost;
+    QStringList m_linesRestored;
 };
 
 // Sends this process's stderr to a file while it lives; text() reads what came so far.

@@ -33,24 +33,6 @@ TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
     ASSERT_FALSE(folder.path().empty());
     const std::string linkPath = folder.file("unit");
     LoopRig rig(linkPath);
-    int lost = 0, restored = 0;
-    QString lostPort, lostReason;
-    std::mutex signalLock;
-    QObject::connect(
-        rig.thread.get(), &RemoteThread::lineLost, [&](const QString &port, const QString &reason) {
-            std::lock_guard<std::mutex> hold(signalLock);
-            ++lost;
-            lostPort = port;
-            lostReason = reason;
-        });
-    QObject::connect(rig.thread.get(), &RemoteThread::lineRestored, [&](const QString &) {
-        std::lock_guard<std::mutex> hold(signalLock);
-        ++restored;
-    });
-    const auto count = [&](int &which) {
-        std::lock_guard<std::mutex> hold(signalLock);
-        return which;
-    };
 
     StderrCapture errors(folder.file("stderr.txt"));
     rig.openWinamp();
@@ -63,10 +45,10 @@ TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
     const Framebuffer::Dots before = rig.unit.dots();
 
     rig.link.stop(); // unplugged: the link goes and the line hangs up
-    EXPECT_TRUE(rig.waitUntil([&] { return count(lost) == 1; }, 5s));
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.log.linesLost().size() == 1; }, 5s));
     EXPECT_FALSE(rig.port.isOpen()) << "the port is closed while the unit is away";
     std::this_thread::sleep_for(outage);
-    EXPECT_EQ(count(restored), 0);
+    EXPECT_TRUE(rig.log.linesRestored().isEmpty());
 
     EmulatedUnit unit;
     PtyLink link(unit);
@@ -81,8 +63,9 @@ TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
 
     // The new unit's LCD ends up as the first one's was, and through a start like the first.
     EXPECT_TRUE(rig.waitUntil([&] { return unit.dots() == before; }, 5s)) << unit.asciiArt();
-    EXPECT_EQ(count(restored), 1);
-    EXPECT_EQ(count(lost), 1);
+    const QStringList lost = rig.log.linesLost();
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_EQ(rig.log.linesRestored(), QStringList { QString::fromStdString(linkPath) });
     rig.stopAndWait();
     std::vector<std::string> seen;
     for (const auto &frame : unit.frames())
@@ -95,8 +78,10 @@ TEST_P(Reconnect, UnitPluggedBackInIsReopenedAndRepaintedInFull)
         slice(seen, entry - 1, 4), (std::vector<std::string> { "C", "Y", "F255", TitleLine }));
     link.stop();
 
-    EXPECT_EQ(lostPort.toStdString(), linkPath);
-    EXPECT_FALSE(lostReason.isEmpty());
+    // "port: reason", with a reason.
+    EXPECT_TRUE(lost[0].startsWith(QString::fromStdString(linkPath) + ": "))
+        << lost[0].toStdString();
+    EXPECT_GT(lost[0].size(), static_cast<qsizetype>(linkPath.size() + 2)) << lost[0].toStdString();
     const std::string text = errors.text();
     EXPECT_NE(text.find("pelox: lost the display unit on " + linkPath + ": "), std::string::npos)
         << text;

@@ -82,9 +82,10 @@ bool splitLine(const std::string &line, std::vector<std::string> &words)
                 break;
             if (c == '\\' && i + 1 < line.size()) {
                 char next = line[i + 1];
-                if (next == 'x' && i + 3 < line.size() && hexDigit(line[i + 2]) >= 0
-                    && hexDigit(line[i + 3]) >= 0) {
-                    word += static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+                const int high = next == 'x' && i + 3 < line.size() ? hexDigit(line[i + 2]) : -1;
+                const int low = high >= 0 ? hexDigit(line[i + 3]) : -1;
+                if (low >= 0) {
+                    word += static_cast<char>(high * 16 + low);
                     i += 4;
                     continue;
                 }

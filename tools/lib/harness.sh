@@ -106,15 +106,27 @@ emulator_stop() {
 
 # --- a private session bus
 
-# bus_start: starts a session bus of the script's own, stopped when the script ends; sets bus_pid
-# and bus_address and exports DBUS_SESSION_BUS_ADDRESS.
+# bus_start [ADDRESS]: starts a session bus of the script's own, stopped when the script ends;
+# sets bus_pid and bus_address and exports DBUS_SESSION_BUS_ADDRESS. With an ADDRESS
+# (unix:path=FILE) it listens there, and bus_restart can start it again at the same place.
 bus_start() {
     local info
-    info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
-    bus_address=$(sed -n 1p <<<"$info")
+    info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 ${1:+--address="$1"}) ||
+        return 1
+    bus_address=${1:-$(sed -n 1p <<<"$info")} # the daemon's guid would not match a new daemon
     bus_pid=$(sed -n 2p <<<"$info")
     export DBUS_SESSION_BUS_ADDRESS=$bus_address
     track "$bus_pid"
+}
+
+# bus_restart: kills the bus started at an ADDRESS (every connection to it is lost) and starts a
+# new one there.
+bus_restart() {
+    kill -KILL "$bus_pid" 2>/dev/null || true
+    untrack "$bus_pid"
+    # Forked off, it is no child to wait for; gone or a zombie, it holds no socket any more.
+    wait_for 5 bus_gone "$bus_pid" || true
+    bus_start "$bus_address"
 }
 
 # The names on the session bus, one a line (none when it does not answer).
@@ -125,6 +137,8 @@ bus_names() {
 }
 
 on_bus() { bus_names | grep -qxF "$1"; }
+
+bus_gone() { ! grep -qv '^[^)]*) [ZX]' "/proc/$1/stat" 2>/dev/null; }
 
 # wait_for_bus_name SECONDS NAME: waits until NAME is owned on the session bus.
 wait_for_bus_name() { wait_for "$1" on_bus "$2"; }

@@ -124,8 +124,11 @@ MprisService::MprisService(TestPlayer &player, Options options, CallLog &log, QO
     , m_connection(QString())
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();
-    connect(&m_player, &TestPlayer::changed, this, [this](const QStringList &names) {
-        emitChanged(PlayerInterface, filtered(playerProperties(), names));
+    connect(&m_player, &TestPlayer::changed, this, [this](QStringList names) {
+        if (!m_options.volumeSignal)
+            names.removeAll(QStringLiteral("Volume"));
+        if (!names.isEmpty())
+            emitChanged(PlayerInterface, filtered(playerProperties(), names));
     });
     connect(&m_player, &TestPlayer::seeked, this, [this](qint64 us) { emitSeeked(us); });
 }
@@ -151,7 +154,7 @@ QVariantMap MprisService::rootProperties() const
 
 QVariantMap MprisService::playerProperties() const
 {
-    return {
+    QVariantMap properties {
         { QStringLiteral("PlaybackStatus"), m_player.statusName() },
         { QStringLiteral("LoopStatus"), QStringLiteral("Playlist") },
         { QStringLiteral("Rate"), 1.0 },
@@ -168,6 +171,9 @@ QVariantMap MprisService::playerProperties() const
         { QStringLiteral("CanSeek"), true },
         { QStringLiteral("CanControl"), true },
     };
+    if (m_options.hostile)
+        properties.insert(m_options.hostile->properties());
+    return properties;
 }
 
 QList<QDBusObjectPath> MprisService::trackIds() const
@@ -212,8 +218,9 @@ QVariantMap MprisService::metadata(int index) const
         { QStringLiteral("xesam:artist"), QStringList { QString::fromUtf8(t.artist) } },
         { QStringLiteral("xesam:album"), QStringLiteral("Pelox Test Tones") },
         { QStringLiteral("xesam:url"),
-            QStringLiteral("file:///usr/share/pelox/test-%1.flac")
-                .arg(index + 1, 2, 10, QLatin1Char('0')) },
+            m_options.urls.isEmpty() ? QStringLiteral("file:///usr/share/pelox/test-%1.flac")
+                                           .arg(index + 1, 2, 10, QLatin1Char('0'))
+                                     : m_options.urls[index % m_options.urls.size()] },
     };
     if (m_options.trackNumbers)
         m.insert(QStringLiteral("xesam:trackNumber"), index + 1);
@@ -222,6 +229,8 @@ QVariantMap MprisService::metadata(int index) const
         m.insert(QStringLiteral("xesam:audioBitrate"), t.bitRate);
         m.insert(QStringLiteral("xesam:audioChannels"), t.channels);
     }
+    if (m_options.hostile)
+        m.insert(m_options.hostile->metadata());
     return m;
 }
 
@@ -509,6 +518,8 @@ bool MprisService::handleMessage(const QDBusMessage &message, const QDBusConnect
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
     m_log.write(logLine(message));
+    if (!m_options.answers)
+        return true;
     QDBusMessage reply = message.createErrorReply(QDBusError::UnknownMethod,
         QStringLiteral("No method %1.%2").arg(message.interface(), message.member()));
     for (const Route &r : Routes) {

@@ -1,16 +1,19 @@
 // MprisService: publishes a TestPlayer on the session bus at /org/mpris/MediaPlayer2 with the
 // MPRIS interfaces (org.mpris.MediaPlayer2, .Player, .TrackList), the standard Properties
 // interface with PropertiesChanged, and a test-only interface org.pelox.TestPlayer (Hang, Quit,
-// Reverse). Its signals can be turned off, to stand for a player that sends none.
+// Reverse). Its signals can be turned off, to stand for a player that sends none; it can also
+// hold its name and answer nothing, or publish hostile values (HostileValues.h).
 // Every call it receives is written to the call log, one line each, before it is answered.
 #pragma once
 
+#include "HostileValues.h"
 #include "TestPlayer.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QStringList>
 #include <QVariantMap>
 
 // One line per received call, flushed at once so a test can read it while the player runs.
@@ -38,6 +41,10 @@ public:
         bool trackNumbers = true; // xesam:trackNumber in the metadata
         bool audioFigures = true; // xesam:audioSampleRate, xesam:audioBitrate, xesam:audioChannels
         bool sendsSignals = true; // PropertiesChanged, Seeked and TrackListReplaced
+        bool volumeSignal = true; // Volume among the PropertiesChanged values
+        QStringList urls; // the tracks' xesam:url, in turn; empty: made-up file names
+        bool answers = true; // false: every call is logged and never answered
+        const HostileValues *hostile = nullptr; // values that replace the player's own
     };
 
     MprisService(TestPlayer &player, Options options, CallLog &log, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 // pelox-testplayer: a stand-in MPRIS player for the tests and the demo. It claims
 // org.mpris.MediaPlayer2.<name> on the session bus, plays a made-up playlist (nothing is heard),
 // and writes one line per call it receives to standard output or to the --log file.
+#include "InvalidationFlood.h"
 #include "MprisService.h"
 #include "TestPlayer.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -69,9 +71,50 @@ int main(int argc, char **argv)
     const QCommandLineOption noSignalsOption(QStringLiteral("no-signals"),
         QStringLiteral("Send no PropertiesChanged, Seeked or TrackListReplaced signal, as some "
                        "players do not."));
+    const QCommandLineOption noVolumeSignalOption(QStringLiteral("no-volume-signal"),
+        QStringLiteral("Announce no change of Volume (the other signals still go), as some "
+                       "players do not."));
+    const QCommandLineOption volumeOption(QStringLiteral("volume"),
+        QStringLiteral("Start volume, from 0 to 1."), QStringLiteral("volume"),
+        QStringLiteral("1"));
+    const QCommandLineOption urlOption(QStringLiteral("url"),
+        QStringLiteral("The xesam:url of the tracks, in turn (give it more than once); a plain "
+                       "path is a local file."),
+        QStringLiteral("url"));
+    const QCommandLineOption versionOption(
+        QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+    const QCommandLineOption neverAnswerOption(QStringLiteral("never-answer"),
+        QStringLiteral("Claim the bus name, log every call and answer none, as a hung player."));
+    const QCommandLineOption hostileOption(QStringLiteral("hostile"),
+        QStringLiteral("Publish the hostile values of table row <name>: %1.")
+            .arg(hostileValueNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"));
+    const QCommandLineOption floodOption(QStringLiteral("flood-invalidated"),
+        QStringLiteral("Send <rate> PropertiesChanged signals a second that list Metadata as "
+                       "invalidated and give no value."),
+        QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption floodAfterOption(QStringLiteral("flood-after"),
+        QStringLiteral("Start the flood <ms> milliseconds after start-up."), QStringLiteral("ms"),
+        QStringLiteral("0"));
+    const QCommandLineOption floodForOption(QStringLiteral("flood-for"),
+        QStringLiteral("Stop the flood after <ms> milliseconds (0: never)."), QStringLiteral("ms"),
+        QStringLiteral("0"));
     parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
-        noTrackListOption, plainOption, noSignalsOption });
-    parser.process(app);
+        noTrackListOption, plainOption, noSignalsOption, noVolumeSignalOption, volumeOption,
+        urlOption, versionOption });
+    parser.addOptions(
+        { neverAnswerOption, hostileOption, floodOption, floodAfterOption, floodForOption });
+    // An unknown option ends with status 2, as pelox and pelox-emulator do.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "pelox-testplayer: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption)) {
+        std::printf("pelox-testplayer %s\n", PELOX_VERSION);
+        return 0;
+    }
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
     if (!parseStatus(parser.value(statusOption), status)) {
@@ -84,6 +127,42 @@ int main(int argc, char **argv)
     options.trackNumbers = !parser.isSet(plainOption);
     options.audioFigures = !parser.isSet(plainOption);
     options.sendsSignals = !parser.isSet(noSignalsOption);
+    options.volumeSignal = !parser.isSet(noVolumeSignalOption);
+    for (const QString &url : parser.values(urlOption))
+        options.urls << (url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url).toString()
+                                                          : url);
+    bool volumeOk = false;
+    const double volume = parser.value(volumeOption).toDouble(&volumeOk);
+    if (!volumeOk || volume < 0 || volume > 1) {
+        std::fprintf(stderr, "pelox-testplayer: the volume is a number from 0 to 1\n");
+        return 2;
+    }
+    options.answers = !parser.isSet(neverAnswerOption);
+    if (parser.isSet(hostileOption)) {
+        options.hostile = findHostileValues(parser.value(hostileOption));
+        if (!options.hostile) {
+            std::fprintf(stderr, "pelox-testplayer: no hostile values named %s (known: %s)\n",
+                qPrintable(parser.value(hostileOption)),
+                qPrintable(hostileValueNames().join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+    InvalidationFlood::Options flood;
+    const struct
+    {
+        const QCommandLineOption *option;
+        int *value;
+    } floodNumbers[] = { { &floodOption, &flood.perSecond }, { &floodAfterOption, &flood.afterMs },
+        { &floodForOption, &flood.forMs } };
+    for (const auto &row : floodNumbers) {
+        bool ok = false;
+        *row.value = parser.value(*row.option).toInt(&ok);
+        if (!ok || *row.value < 0) {
+            std::fprintf(stderr, "pelox-testplayer: --%s takes a whole number from 0, not %s\n",
+                qPrintable(row.option->names().first()), qPrintable(parser.value(*row.option)));
+            return 2;
+        }
+    }
 
     CallLog log;
     if (!log.open(parser.value(logOption))) {
@@ -100,6 +179,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TestPlayer player(status, parser.value(trackOption).toInt() - 1);
+    player.setVolume(volume);
     MprisService service(player, options, log);
     service.publishOn(bus);
     if (!bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &service)) {
@@ -113,5 +193,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "pelox-testplayer: %s ready\n", qPrintable(busName));
+    InvalidationFlood flooder(bus, flood);
+    flooder.start();
     return app.exec();
 }
