@@ -42,8 +42,8 @@ void checkLines(const std::vector<Placed> &all, const QStringList &rawLines)
         const PeloxIniEntry &entry = all[i].entry;
         fuzzCheck(entry.line >= 1 && entry.line <= rawLines.size(), "a line number of the file");
         fuzzCheck(i == 0 || all[i - 1].entry.line < entry.line, "one entry a line");
-        fuzzCheck(!entry.key.isEmpty() && entry.key == entry.key.trimmed()
-                && !entry.key.contains(u'='),
+        fuzzCheck(
+            !entry.key.isEmpty() && entry.key == entry.key.trimmed() && !entry.key.contains(u'='),
             "a key is trimmed, not empty, without '='");
         fuzzCheck(entry.value == entry.value.trimmed(), "a value is trimmed");
         const QString raw = rawLines[entry.line - 1].trimmed();
