@@ -1,5 +1,6 @@
 // KeySettings: the thread that watches PELOX.INI and reads [Keys] on it, and the hand-over of each
-// new reading to the thread that owns the KeySettings.
+// new reading to the thread that owns the KeySettings, through a lock of this file's own (so that
+// what passes between the threads is ordered where a thread checker can see it, not inside Qt).
 #include "KeySettings.h"
 
 #include "RemoteThread.h"
@@ -7,8 +8,10 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <optional>
 
 // Lives on the KeySettings' thread: the watch, the timers, and the section last handed over.
@@ -37,16 +40,6 @@ public:
         connect(m_poll, &QTimer::timeout, this, [this] { check(); });
         m_poll->start();
         return *read();
-    }
-
-    // On the reader's thread: ends the watch and the timers, so the reader can go once its thread
-    // has ended.
-    void stop()
-    {
-        delete m_watcher;
-        delete m_soon;
-        delete m_poll;
-        m_watcher = nullptr;
     }
 
 private:
@@ -113,33 +106,82 @@ private:
     QString m_source;
 };
 
+// The reader's thread: makes the reader there, hands the first reading to the constructor waiting
+// for it, runs the thread's event loop, and lets the reader go there too.
+class KeySettingsThread : public QThread
+{
+public:
+    explicit KeySettingsThread(KeySectionReader::Deliver deliver)
+        : m_deliver(std::move(deliver))
+    {
+        setObjectName(QStringLiteral("pelox-keys"));
+    }
+
+    // Waits for the first reading.
+    KeySectionReading first()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_started.wait(lock, [this] { return m_first.has_value(); });
+        return *m_first;
+    }
+
+protected:
+    void run() override
+    {
+        KeySectionReader reader(m_deliver);
+        KeySectionReading first = reader.start();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_first = std::move(first);
+        }
+        m_started.notify_all();
+        exec();
+    }
+
+private:
+    KeySectionReader::Deliver m_deliver;
+    std::mutex m_mutex;
+    std::condition_variable m_started;
+    std::optional<KeySectionReading> m_first;
+};
+
 KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
     : QObject(parent)
     , m_errors(errors)
     , m_apply(std::move(apply))
+    , m_thread(std::make_unique<KeySettingsThread>(
+          [this](const KeySectionReading &reading) { handOver(reading); }))
 {
-    // Each later reading comes back to this object's thread; once this object is gone, Qt drops
-    // a reading still on its way.
-    m_reader = new KeySectionReader([this](const KeySectionReading &reading) {
-        QMetaObject::invokeMethod(
-            this, [this, reading] { deliver(reading); }, Qt::QueuedConnection);
-    });
-    m_reader->moveToThread(&m_thread);
-    m_thread.setObjectName(QStringLiteral("pelox-keys"));
-    m_thread.start();
-    KeySectionReading first;
-    QMetaObject::invokeMethod(
-        m_reader, [this, &first] { first = m_reader->start(); }, Qt::BlockingQueuedConnection);
-    deliver(first);
+    m_thread->start();
+    deliver(m_thread->first());
 }
 
 KeySettings::~KeySettings()
 {
-    QMetaObject::invokeMethod(
-        m_reader, [this] { m_reader->stop(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_reader;
+    // An exit asked for before the thread's loop runs ends that loop as soon as it starts.
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void KeySettings::handOver(const KeySectionReading &reading)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_readings.push_back(reading);
+    }
+    // Queued to this object's thread; once this object is gone, Qt drops the call.
+    QMetaObject::invokeMethod(this, &KeySettings::takeReadings, Qt::QueuedConnection);
+}
+
+void KeySettings::takeReadings()
+{
+    std::vector<KeySectionReading> readings;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        readings.swap(m_readings);
+    }
+    for (const KeySectionReading &reading : readings)
+        deliver(reading);
 }
 
 void KeySettings::deliver(const KeySectionReading &reading)

@@ -36,7 +36,7 @@ std::vector<Placed> inFileOrder(const IniText &ini)
     return all;
 }
 
-void checkLines(const std::vector<Placed> &all, const QStringList &rawLines)
+void checkLines(const std::vector<Placed> &all, const QList<QStringView> &rawLines)
 {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const PeloxIniEntry &entry = all[i].entry;
@@ -46,7 +46,7 @@ void checkLines(const std::vector<Placed> &all, const QStringList &rawLines)
             !entry.key.isEmpty() && entry.key == entry.key.trimmed() && !entry.key.contains(u'='),
             "a key is trimmed, not empty, without '='");
         fuzzCheck(entry.value == entry.value.trimmed(), "a value is trimmed");
-        const QString raw = rawLines[entry.line - 1].trimmed();
+        const QStringView raw = rawLines[entry.line - 1].trimmed();
         fuzzCheck(raw.mid(raw.indexOf(u'=') + 1).trimmed() == entry.value,
             "the value is the line's text after '=', as written");
     }
@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const IniText ini = parseIniText(bytes, PeloxIniMaxEntries);
     const QByteArray bom("\xEF\xBB\xBF");
-    const QStringList rawLines
-        = QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes).split(u'\n');
+    const QString text = QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
+    const QList<QStringView> rawLines = QStringView(text).split(u'\n');
     const std::vector<Placed> all = inFileOrder(ini);
     checkLines(all, rawLines);
     checkSettings(ini, all);
