@@ -2,6 +2,7 @@
 // one of them appears, so the process ends at once after the user dismisses it.
 #include "FatalMessages.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -17,12 +18,13 @@ namespace {
 
 void fatalWinampMissing()
 {
-    fatal(QStringLiteral("Winamp Introuvable") + QStringLiteral("\nrelancez Winamp puis Pelox\n")
-        + QStringLiteral("\n\nFERMETURE DE L'APPLICATION"));
+    fatal(QCoreApplication::translate("FatalMessages",
+        "Winamp Introuvable\nrelancez Winamp puis Pelox\n\n\nFERMETURE DE L'APPLICATION"));
 }
 
 void fatalPortUnavailable()
 {
-    fatal(QStringLiteral("Problème d'ouverture du port COM\nPort COM déjà ouvert\nou inexistant "
-                         "!\nModifier le port COM dans\ndans le fichier PELOX.INI"));
+    fatal(QCoreApplication::translate("FatalMessages",
+        "Problème d'ouverture du port COM\nPort COM déjà ouvert\nou inexistant !\nModifier le port "
+        "COM dans\ndans le fichier PELOX.INI"));
 }

@@ -1,10 +1,14 @@
-// Pelox's entry point: the application object with the Fusion style, the main window (whose
-// constructor does the real start-up) at 400 x 300 on (10, 10), and the event loop. When the
+// Pelox's entry point: the command line (--help and --version answer at once, an unknown option
+// ends with status 2), the application object with the Fusion style and the window's language,
+// the main window (whose constructor does the real start-up) at 400 x 300 on (10, 10), and the
+// event loop. When the
 // window is closed its destructor asks the worker to stop; main then lets the worker's last cycle
 // end before the process's objects go, since that cycle still uses the port, the display and the
 // window system.
 #include "BrokenPipe.h"
+#include "CommandLine.h"
 #include "RemoteThread.h"
+#include "Translation.h"
 #include "maindialogImpl.h"
 
 #include <QApplication>
@@ -23,8 +27,29 @@ constexpr int WorkerFinishLimitMs = 3000;
 
 QString windowCaption()
 {
-    return QString::fromUtf8("Qt - Winamp Téléco Infrarouge + LCD") + QStringLiteral("     ")
-        + QStringLiteral("Pelox, télécommande et afficheur");
+    return QCoreApplication::translate("main", "Qt - Winamp Téléco Infrarouge + LCD")
+        + QStringLiteral("     ")
+        + QCoreApplication::translate("main", "Pelox, télécommande et afficheur");
+}
+
+// The answer to a command line that asks for no run: 0 after --help or --version, 2 after a
+// refused argument; -1 for a run.
+int answerCommandLine(const CommandLine &line)
+{
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(commandLineUsage(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("pelox %s\n", PELOX_VERSION);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "pelox: %s\n%s", line.error.c_str(), commandLineUsage());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return -1;
 }
 
 // Set by the worker's own thread as it finishes. QThread::wait already orders the worker's last
@@ -54,14 +79,21 @@ void finishWorker(RemoteThread *worker, int result)
 
 int main(int argc, char **argv)
 {
+    const CommandLine line = parseCommandLine(argc, argv);
+    const int answered = answerCommandLine(line);
+    if (answered >= 0)
+        return answered;
+
     ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installTranslation(app);
 
     int result = 0;
     RemoteThread *worker = nullptr;
     {
-        maindialogImpl window;
+        maindialogImpl window(nullptr, nullptr, false, {},
+            line.waitForPlayer ? PlayerAbsence::Wait : PlayerAbsence::Refuse);
         worker = window.worker();
         watchWorker(worker);
         window.setWindowTitle(windowCaption());

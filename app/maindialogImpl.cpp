@@ -1,7 +1,8 @@
 // The main window's start-up, its six actions and the labels fed by the worker. The start-up runs
-// in a fixed order: form, Winamp, slider, serial port, worker. The serial port is shared with the
-// worker; every write and exchange takes the port's lock, so the two threads never mix bytes.
-// While the worker has lost the port's line, the otherwise empty text view says so.
+// in a fixed order: form, Winamp, slider, serial port, worker (waiting for a player, the last
+// three come once the player does). The serial port is shared with the worker; every write and
+// exchange takes the port's lock, so the two threads never mix bytes. The otherwise empty text
+// view carries the notices: waiting for a player, the port's line lost, the unit silent.
 #include "maindialogImpl.h"
 
 #include "DisplayUnit.h"
@@ -13,6 +14,7 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
 
@@ -20,7 +22,9 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -28,7 +32,10 @@ namespace {
 constexpr std::uint32_t BaudRate = 57600;
 constexpr std::uint32_t ReadTimeoutConstantMs = 100;
 constexpr int LoopPeriodMs = 400;
-constexpr int StartVolume = 127;
+// How often the window looks for the player and at the unit's last answer.
+constexpr int WatchIntervalMs = 1000;
+// A unit that acknowledges nothing for this long is reported as silent.
+constexpr std::chrono::seconds SilenceLimit { 5 };
 constexpr int Attempts = 7;
 constexpr const char *PlayText = "PLAY\n\r";
 // The older media player's window, whatever its title, and the command Update Info sends it.
@@ -43,23 +50,44 @@ QByteArray configuredPortName()
 }
 } // namespace
 
-maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt::WindowFlags fl)
+maindialogImpl::maindialogImpl(
+    QWidget *parent, const char *name, bool modal, Qt::WindowFlags fl, PlayerAbsence absence)
     : maindialogBase(parent, name, modal, fl)
 {
+    m_notices = new TextViewNotices(TxtEeprom);
     m_winamp = new WinampControl();
-    if (!m_winamp->isFound()) {
+    const bool waiting = !m_winamp->isFound();
+    if (waiting) {
         const std::string reason = defaultWindowSystem().absenceReason();
-        if (!reason.empty())
-            std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
+        if (absence == PlayerAbsence::Refuse) {
+            if (!reason.empty())
+                std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
+            std::fflush(stderr);
+            fatalWinampMissing();
+        }
+        std::fprintf(stderr, "pelox: no player yet%s%s%s; waiting for one\n",
+            reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
         std::fflush(stderr);
-        fatalWinampMissing();
+        m_notices->show(TextViewNotices::Kind::WaitingForPlayer,
+            tr("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
     }
 
     // A long title is elided rather than widening the window.
     m_title = new ElidedTitle(lblTitre);
 
-    // The slider already stands at this value: no change notification, Winamp is left alone.
-    Slider2->setValue(StartVolume);
+    m_worker = new RemoteThread(this);
+    if (!waiting)
+        startWithPlayer();
+
+    m_watch = new QTimer(this);
+    connect(m_watch, &QTimer::timeout, this, &maindialogImpl::watch);
+    m_watch->start(WatchIntervalMs);
+}
+
+void maindialogImpl::startWithPlayer()
+{
+    // The slider stands at 127: it moves only for a player's own volume, and sends nothing.
+    showPlayerVolume();
 
     m_port = new SerialPort();
     const QByteArray portName = configuredPortName();
@@ -70,8 +98,8 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
         std::fflush(stderr);
         fatalPortUnavailable();
     }
+    m_portPath = QString::fromLocal8Bit(m_port->devicePath().c_str());
 
-    m_worker = new RemoteThread(this);
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
     m_worker->attachPort(*m_port);
@@ -85,6 +113,56 @@ maindialogImpl::maindialogImpl(QWidget *parent, const char *name, bool modal, Qt
     connect(m_worker, &RemoteThread::lineLost, this, &maindialogImpl::showLineLost);
     connect(m_worker, &RemoteThread::lineRestored, this, &maindialogImpl::showLineRestored);
     m_worker->start();
+    m_started = true;
+}
+
+void maindialogImpl::watch()
+{
+    m_winamp->findWindow();
+    if (!m_started) {
+        if (!m_winamp->isFound())
+            return;
+        std::fprintf(stderr, "pelox: a player is there; starting\n");
+        std::fflush(stderr);
+        m_notices->withdraw(TextViewNotices::Kind::WaitingForPlayer);
+        startWithPlayer();
+        return;
+    }
+    showPlayerVolume();
+    watchUnit();
+}
+
+// The controller takes a player's volume when it finds the player; the slider follows without
+// telling the player anything.
+void maindialogImpl::showPlayerVolume()
+{
+    if (Slider2->value() == m_winamp->volume)
+        return;
+    m_showingPlayerVolume = true;
+    Slider2->setValue(m_winamp->volume);
+    m_showingPlayerVolume = false;
+}
+
+// A port that opens with no unit behind it acknowledges nothing: after SilenceLimit without one
+// acknowledged frame the window and stderr say so, once, and the notice goes when the unit
+// answers. A lost line has its own notice.
+void maindialogImpl::watchUnit()
+{
+    const bool silent
+        = !m_lineLost && std::chrono::steady_clock::now() - m_port->lastAnswer() >= SilenceLimit;
+    const bool shown = m_notices->shown(TextViewNotices::Kind::UnitSilent);
+    if (silent && !shown) {
+        std::fprintf(stderr,
+            "pelox: no answer from the display unit on %s: is it switched on, and is this its "
+            "port?\n",
+            m_portPath.toLocal8Bit().constData());
+        std::fflush(stderr);
+        m_notices->show(TextViewNotices::Kind::UnitSilent,
+            tr("Pas de réponse de l'afficheur sur %1 : est-il allumé, et est-ce bien son port ?")
+                .arg(m_portPath));
+    } else if (!silent && shown) {
+        m_notices->withdraw(TextViewNotices::Kind::UnitSilent);
+    }
 }
 
 maindialogImpl::~maindialogImpl()
@@ -95,14 +173,18 @@ maindialogImpl::~maindialogImpl()
 void maindialogImpl::play_click()
 {
     m_winamp->playPause();
-    // Raw text, no frame: whatever the unit answers is purged by the next exchange.
-    m_port->write(PlayText, 0);
+    // Raw text, no frame: whatever the unit answers is purged by the next exchange. While the
+    // window waits for a player there is no port yet.
+    if (m_port)
+        m_port->write(PlayText, 0);
 }
 
 void maindialogImpl::updateInfo_click()
 {
-    DisplayUnit unit(*m_port); // binding clears the LCD
-    unit.putPicture(tvPicture, Attempts);
+    if (m_port) {
+        DisplayUnit unit(*m_port); // binding clears the LCD
+        unit.putPicture(tvPicture, Attempts);
+    }
     WindowSystem &windows = defaultWindowSystem();
     if (const WindowHandle player = windows.findWindow(MediaPlayer2Class, nullptr))
         windows.sendMessage(player, WM_COMMAND_MESSAGE, MediaPlayer2Command, 0);
@@ -125,6 +207,8 @@ void maindialogImpl::stop_click()
 
 void maindialogImpl::volume_changed(int value)
 {
+    if (m_showingPlayerVolume)
+        return;
     m_winamp->setVolume(value);
 }
 
@@ -148,12 +232,16 @@ void maindialogImpl::toggleVisibility()
 
 void maindialogImpl::showLineLost(const QString &port, const QString &reason)
 {
-    TxtEeprom->setPlainText(tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
-                               "Nouvel essai chaque seconde.")
-                                .arg(port, reason));
+    m_lineLost = true;
+    m_notices->withdraw(TextViewNotices::Kind::UnitSilent);
+    m_notices->show(TextViewNotices::Kind::LineLost,
+        tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
+           "Nouvel essai chaque seconde.")
+            .arg(port, reason));
 }
 
 void maindialogImpl::showLineRestored()
 {
-    TxtEeprom->clear();
+    m_lineLost = false;
+    m_notices->withdraw(TextViewNotices::Kind::LineLost);
 }

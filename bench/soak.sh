@@ -3,7 +3,8 @@
 # stand-in player on a private session bus, then for N rounds stops the emulator (its link
 # disappears and the line hangs up, as when a USB adapter is pulled), waits, and starts a new
 # emulator on the same link. While plugged in, the emulator injects line faults (lost, late and
-# wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT). A round is
+# wrong acknowledgements and lost reply bytes, each with probability SOAK_FAULT; on the way to the
+# unit, bytes lost and bytes with a bit flipped, each with probability SOAK_FAULT_IN). A round is
 # recovered when the new emulator receives a frame while it is plugged in; its recovery time is
 # the time of that first frame after the emulator started (it makes its link at once). At the end
 # it prints the rounds recovered, the worst and median recovery times, the frames and
@@ -13,6 +14,7 @@
 #   bench/soak.sh [BUILD_DIR] [ROUNDS]      (./dev soak [ROUNDS])
 #   SOAK_UP_S, SOAK_DOWN_S  seconds plugged in / unplugged per round (default 2 and 1)
 #   SOAK_FAULT              fault probability for each kind (default 0.05)
+#   SOAK_FAULT_IN           per byte towards the unit, for each kind (default 0.01)
 #   SOAK_IDLE_S             seconds of the final unplugged CPU measurement (default 10)
 #   SOAK_BUS_ROUND          the round in which the session bus is restarted (default the middle
 #                           one, 0: none): its daemon killed and started again at the same address,
@@ -24,6 +26,7 @@ rounds=${2:-100}
 up_s=${SOAK_UP_S:-2}
 down_s=${SOAK_DOWN_S:-1}
 fault=${SOAK_FAULT:-0.05}
+fault_in=${SOAK_FAULT_IN:-0.01}
 idle_s=${SOAK_IDLE_S:-10}
 bus_round=${SOAK_BUS_ROUND:-$(((rounds + 1) / 2))}
 bin=$build/bin
@@ -52,7 +55,8 @@ start_emulator() { # log file, extra arguments...
     local log=$1
     shift
     emulator_start 10 "$bin/pelox-emulator" "$link" "$log" --headless --exit-after 3600000 --log \
-        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" "$@"
+        --seed "$RANDOM" --lost "$fault" --late "$fault" --wrong "$fault" --lost-bytes "$fault" \
+        --lost-in "$fault_in" --flipped-in "$fault_in" "$@"
 }
 # The bus restart round: a new daemon at the same address, the player back on it, and presses of
 # Next while the unit is plugged in, which must reach the new player.
@@ -64,8 +68,12 @@ restart_bus() {
     start_player "$scratch/player-bus.log"
 }
 stop_emulator() { emulator_stop; }
-# "frames F, not acknowledged U, ..." of a log, as "F U".
-counts_of() { sed -n 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' "$1"; }
+# "frames F, not acknowledged U, ..." and "bytes on the way in: lost L, flipped B" of a log, as
+# "F U L B".
+counts_of() {
+    sed -n -e 's/^frames \([0-9]*\), not acknowledged \([0-9]*\),.*/\1 \2/p' \
+        -e 's/^bytes on the way in: lost \([0-9]*\), flipped \([0-9]*\)$/\1 \2/p' "$1" | paste -sd' '
+}
 # Time of the log's first frame in ms, empty when none came.
 first_frame_ms() { awk '/^#1 / { print $2; exit }' "$1"; }
 descriptors() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }
@@ -81,13 +89,14 @@ kill -0 "$pelox" 2>/dev/null || { echo "soak: pelox did not start:" >&2; cat "$s
 fds_before=$(descriptors "$pelox")
 clock_ticks=$(getconf CLK_TCK)
 
-recovered=0 frames=0 unacked=0 down_ticks=0
+recovered=0 frames=0 unacked=0 lost_in=0 flipped_in=0 down_ticks=0
 recoveries=()
 # Reads the stopped emulator's log: its counts, and for a replugged one its first frame.
 account() { # log file, round (0: the first emulator, not a recovery)
-    local f u first
-    read -r f u <<<"$(counts_of "$1")"
+    local f u l b first
+    read -r f u l b <<<"$(counts_of "$1")"
     frames=$((frames + ${f:-0})) unacked=$((unacked + ${u:-0}))
+    lost_in=$((lost_in + ${l:-0})) flipped_in=$((flipped_in + ${b:-0}))
     [ "$2" -eq 0 ] && return 0
     first=$(first_frame_ms "$1")
     if [ -n "$first" ]; then
@@ -136,6 +145,7 @@ idle=$(awk -v t="$idle_ticks" -v hz="$clock_ticks" -v s="$idle_s" \
 echo "soak: rounds recovered        $recovered/$rounds"
 echo "soak: worst recovery time     $stats (link made -> first frame on it)"
 echo "soak: frames                  $frames, not acknowledged $unacked (faults at $fault each kind)"
+echo "soak: bytes towards the unit  $lost_in lost, $flipped_in flipped (at $fault_in each kind)"
 echo "soak: pelox descriptors       $fds_before before, $fds_after after"
 echo "soak: pelox CPU in outages    $cpu, each from the moment of unplugging"
 echo "soak: pelox CPU unplugged     $idle, from 1 s after the last unplugging"

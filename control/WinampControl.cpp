@@ -22,7 +22,8 @@ constexpr std::intptr_t FullArgument = 0x10000;
 // WM_USER query and setting numbers (lParam).
 constexpr std::intptr_t QueryStatus = 104;
 constexpr std::intptr_t QueryTime = 105; // wParam 0: position in ms, 1: length in s
-constexpr std::intptr_t SetVolumeNumber = 122;
+constexpr std::intptr_t SetVolumeNumber = 122; // with wParam -666: asks for the volume
+constexpr std::uintptr_t VolumeQueryArgument = std::uintptr_t(-666);
 constexpr std::intptr_t QueryPlaylistPosition = 125;
 constexpr std::intptr_t QueryStreamInfo = 126; // wParam 0: sample rate, 1: bit rate, 2: channels
 
@@ -52,9 +53,9 @@ std::int32_t usableLength(std::int32_t seconds)
 WinampControl::WinampControl(WindowSystem &windowSystem)
     : m_windowSystem(&windowSystem)
 {
-    findWindow();
     volume = 127;
     muted = 0;
+    findWindow();
 }
 
 void WinampControl::findWindow()
@@ -75,6 +76,22 @@ void WinampControl::findWindow()
         if (window != 0)
             break;
     }
+    adoptPlayerVolume();
+}
+
+// Asked once for each window found. An answer of 1-255 is the player's volume. 0 is also what a
+// missing or hung window answers, so it leaves the volume as it is (127 at start); a negative
+// answer (the player's volume is not known yet) is asked again at the next search.
+void WinampControl::adoptPlayerVolume()
+{
+    if (window == 0 || window == m_volumeWindow)
+        return;
+    const std::int32_t answer = answer32(query(VolumeQueryArgument, SetVolumeNumber));
+    if (answer < 0)
+        return;
+    m_volumeWindow = window;
+    if (answer > 0 && answer <= VolumeMax)
+        volume = static_cast<std::uint8_t>(answer);
 }
 
 std::intptr_t WinampControl::command(std::uintptr_t number, std::intptr_t lParam)

@@ -2,6 +2,8 @@
 // "Winamp v2.x", then the title "Winamp"), sends Winamp's numeric commands (WM_COMMAND) and
 // queries (WM_USER), keeps the volume and mute state this controller has set, and turns Winamp's
 // playback figures and window text into the numbers and texts the window and the LCD show.
+// Its volume starts from the player's own (Winamp's volume query) whenever a search finds a
+// window it has not read before, and stays 127 while nothing can be read.
 // Each thread keeps its own instance; nothing here is shared or locked.
 #pragma once
 
@@ -20,6 +22,7 @@ class WinampControl
 public:
     explicit WinampControl(WindowSystem &windowSystem = defaultWindowSystem());
 
+    // Searches for Winamp's window; a window not seen before gives its volume to `volume`.
     void findWindow();
     bool isFound() const { return window != 0; }
 
@@ -71,11 +74,13 @@ private:
         QString replacement;
     };
     void compileTitleReplacements();
+    void adoptPlayerVolume();
 
     std::intptr_t command(std::uintptr_t number, std::intptr_t lParam = 0);
     std::intptr_t query(std::uintptr_t wParam, std::intptr_t lParam);
 
     WindowSystem *m_windowSystem;
+    WindowHandle m_volumeWindow = 0; // the window whose volume has been asked for
     std::optional<std::string> m_titleSource; // the window text m_title was derived from, if any
     QString m_title;
     std::vector<TitleReplacement> m_titleReplacements; // compiled by the first displayTitle

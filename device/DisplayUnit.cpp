@@ -48,7 +48,10 @@ bool DisplayUnit::transact(std::uint8_t *frame, std::uint8_t count)
             return false;
         }
     }
-    return frame_codec::acknowledges(ack, frame[count]);
+    const bool acknowledged = frame_codec::acknowledges(ack, frame[count]);
+    if (acknowledged)
+        m_port.noteAnswer();
+    return acknowledged;
 }
 
 bool DisplayUnit::sendFixed(char opcode, const std::uint8_t *args, int argCount, int attempts)
@@ -165,12 +168,14 @@ bool DisplayUnit::putPictureBlock(const std::uint8_t *data, int index)
 
 bool DisplayUnit::putPicture(const std::uint8_t *picture, int attempts)
 {
-    return withRetries(attempts, [&] {
-        int acknowledged = 0;
-        for (int k = 0; k < 8; ++k) {
-            if (putPictureBlock(picture + k * PictureBlockSize, PictureBlockIndex[k]))
-                ++acknowledged;
-        }
-        return acknowledged > 0;
-    });
+    // Each block is sent again on its own until it is acknowledged, so a block lost on the line
+    // cannot leave part of the picture undrawn while the rest counts as shown. The blocks after a
+    // failed one are still sent: whatever arrives is drawn.
+    bool all = true;
+    for (int k = 0; k < 8; ++k) {
+        const std::uint8_t *block = picture + k * PictureBlockSize;
+        all = withRetries(attempts, [&] { return putPictureBlock(block, PictureBlockIndex[k]); })
+            && all;
+    }
+    return all;
 }

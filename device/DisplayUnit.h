@@ -38,8 +38,8 @@ public:
     bool drawLine(int fromRow, int fromColumn, int toRow, int toColumn, int colour, int attempts);
     // Exactly one exchange, not retried on its own.
     bool putPictureBlock(const std::uint8_t *data, int index);
-    // Eight blocks in the order 0, 2, 4, 6, 1, 3, 5, 7; succeeds when at least one was
-    // acknowledged.
+    // Eight blocks in the order 0, 2, 4, 6, 1, 3, 5, 7, each under withRetries of its own;
+    // succeeds when all eight were acknowledged.
     bool putPicture(const std::uint8_t *picture, int attempts);
 
     // One exchange: stores the checksum after the first count bytes, purges, writes count + 1

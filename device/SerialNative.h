@@ -42,6 +42,10 @@ void purge(std::intptr_t handle);
 // Aborts pending reads and closes the handle.
 void close(std::intptr_t handle);
 
+// The device a port name stands for, as a user would look for it (on POSIX "COM1" is
+// /dev/ttyS0; every other name, and every name on Win32, is itself).
+std::string devicePath(const char *portName);
+
 // The system's text for error, with what the user can do about it where that is known (on Linux,
 // for a port the user may not open, the group that owns the device). 0 means a hang-up.
 std::string describeError(int error, const char *portName);

@@ -41,6 +41,8 @@ int SerialPort::open(
     int error = 0;
     m_handle = serial_native::open(m_name.c_str(), baudRate, assertDtr, readTimeoutConstant, error);
     m_error = isOpen() ? std::string() : serial_native::describeError(error, m_name.c_str());
+    if (isOpen())
+        noteAnswer();
     return isOpen() ? 1 : -1;
 }
 
@@ -150,6 +152,24 @@ std::string SerialPort::portName() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_name;
+}
+
+std::string SerialPort::devicePath() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return serial_native::devicePath(m_name.c_str());
+}
+
+std::chrono::steady_clock::time_point SerialPort::lastAnswer() const
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastAnswer.load(std::memory_order_relaxed)));
+}
+
+void SerialPort::noteAnswer()
+{
+    m_lastAnswer.store(
+        std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 std::string SerialPort::errorText() const

@@ -11,6 +11,8 @@
 // do about it is the caller's choice; reopen() opens the same name with the same settings again.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +46,14 @@ public:
     int reopen();
     // The name given to the last open().
     std::string portName() const;
+    // The device that name stands for ("COM1" is /dev/ttyS0 on Linux).
+    std::string devicePath() const;
+
+    // When the display unit last acknowledged a frame here (DisplayUnit notes each one), or
+    // when the port was last opened, whichever came later. Safe from any thread without the lock,
+    // so a watcher never waits for an exchange in progress.
+    std::chrono::steady_clock::time_point lastAnswer() const;
+    void noteAnswer();
     // Why the last open() failed, or why the line was lost: the system's reason, with what the
     // user can do about it where that is known. Empty while neither happened.
     std::string errorText() const;
@@ -65,6 +75,7 @@ private:
     bool m_assertDtr = false;
     std::uint32_t m_readTimeoutConstant = 0;
     mutable std::recursive_mutex m_lock;
+    std::atomic<std::chrono::steady_clock::rep> m_lastAnswer { 0 };
 
     void noteLost(int error);
 };

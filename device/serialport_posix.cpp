@@ -24,6 +24,7 @@
 #include <linux/serial.h>
 #endif
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -163,20 +164,47 @@ Wait waitFor(int fd, short events, Clock::time_point deadline, int &error)
     }
 }
 
-// The name of the group that owns the device at path, empty when unknown.
-std::string owningGroup(const std::string &path)
+// The name of group gid, empty when unknown.
+std::string groupName(gid_t gid)
+{
+    char buffer[1024];
+    group entry {};
+    group *found = nullptr;
+    if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return found->gr_name;
+}
+
+// The name of user uid, its number when unknown.
+std::string userName(uid_t uid)
+{
+    char buffer[1024];
+    passwd entry {};
+    passwd *found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return std::to_string(uid);
+    return found->pw_name;
+}
+
+// What a user refused the device at path can do. Joining the device's group helps only where
+// that group may read and write it; root's group is never suggested (its members get far more
+// than a serial port). Otherwise the device is its owner's alone, and a udev rule is the way to
+// give it to a group.
+std::string permissionHint(const std::string &path)
 {
     struct stat st
     {
     };
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    char buffer[1024];
-    group entry {};
-    group *found = nullptr;
-    if (getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
-        return {};
-    return found->gr_name;
+    const bool known = ::stat(path.c_str(), &st) == 0;
+    const std::string group = known ? groupName(st.st_gid) : std::string();
+    const bool groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (known && st.st_gid != 0 && !group.empty() && groupMayUse)
+        return "; to use the port, the user must be in the group that owns the device (" + group
+            + "): sudo usermod -aG " + group + " $USER, then log in again";
+    const std::string owner = known ? " (" + userName(st.st_uid) + ")" : std::string();
+    return "; the device is open to its owner" + owner
+        + " only: a udev rule can give it to a group of yours (see the user guide, \"Serial port"
+          " permissions\")";
 }
 
 } // namespace
@@ -328,6 +356,11 @@ void close(std::intptr_t handle)
     delete line;
 }
 
+std::string devicePath(const char *portName)
+{
+    return posixPortPath(portName);
+}
+
 std::string describeError(int error, const char *portName)
 {
     if (error == 0)
@@ -342,10 +375,7 @@ std::string describeError(int error, const char *portName)
     if (error == EBUSY)
         return text + " (another program holds the port)";
     if (error == EACCES || error == EPERM) {
-        const std::string group = owningGroup(path);
-        const std::string name = group.empty() ? std::string("dialout") : group;
-        text += "; to use the port, the user must be in the group that owns the device (" + name
-            + "): sudo usermod -aG " + name + " $USER, then log in again";
+        text += permissionHint(path);
     } else if (error == ENOTTY) {
         text += " (not a serial port)";
     }

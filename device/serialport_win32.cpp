@@ -148,6 +148,11 @@ void close(std::intptr_t handle)
     CloseHandle(toHandle(handle));
 }
 
+std::string devicePath(const char *portName)
+{
+    return portName ? portName : "";
+}
+
 std::string describeError(int error, const char *)
 {
     if (error == 0)

@@ -25,9 +25,9 @@ compare() { # $1: the files found, one per line, relative to /usr
 
 validate_desktop() { # $1: the root of an installed tree
     local entry status=0
-    for entry in "$1"/usr/share/applications/*.desktop; do
+    for entry in "$1"/usr/share/applications/*.desktop "$1"/usr/share/pelox/autostart/*.desktop; do
         if desktop-file-validate "$entry"; then
-            echo "check-package: desktop-file-validate $(basename "$entry"): no error"
+            echo "check-package: desktop-file-validate ${entry#"$1"}: no error"
         else
             status=1
         fi

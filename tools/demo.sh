@@ -64,11 +64,12 @@ fi
 
 # --- the display unit emulator (under Xvfb on the second screen)
 emulator_display=$DISPLAY
-# On a real display the emulator opens beside Pelox's window (at 10,10, about 540 wide).
+# The emulator opens beside Pelox's window (at 10,10, about 540 wide): on a 1280 x 800 screen
+# (Xvfb's second screen is one) both fit side by side; on a narrower one the emulator moves left
+# as far as it must to stay within the screen.
 emulator_place=(--position 570,10)
 if [ -n "${PELOX_DEMO_IN_XVFB:-}" ]; then
     emulator_display=${DISPLAY%.*}.1
-    emulator_place=()
 fi
 link=$scratch/unit
 DISPLAY=$emulator_display emulator_start 10 "$bin/pelox-emulator" "$link" "$scratch/emulator.log" \

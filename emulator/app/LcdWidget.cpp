@@ -32,7 +32,7 @@ void LcdWidget::setState(const Framebuffer::Dots &dots, int level, int contrast)
 
 QSize LcdWidget::sizeHint() const
 {
-    return QSize((Framebuffer::Width + 2 * Border) * 6, (Framebuffer::Height + 2 * Border) * 6);
+    return QSize((Framebuffer::Width + 2 * Border) * 5, (Framebuffer::Height + 2 * Border) * 5);
 }
 
 QSize LcdWidget::minimumSizeHint() const

@@ -23,9 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +36,13 @@
 namespace {
 
 constexpr int RefreshMs = 30;
+constexpr int KeypadColumns = 3; // groups of keys side by side
+constexpr int KeypadTab = 0; // the tabs below the LCD
+constexpr int UnitTab = 1;
+// A click reports its code for at least this long, however short: a remote always sends at
+// least one whole frame, and the unit reports it until the remote has been quiet for about a
+// frame's time.
+constexpr auto MinimumPress = std::chrono::milliseconds(110);
 // The lamp shows traffic for this long after the last byte, and red for this long after a
 // frame that was not acknowledged.
 constexpr auto LampMemory = std::chrono::milliseconds(3000);
@@ -87,6 +96,9 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     m_lcd = new LcdWidget;
+    // The keyboard's shortcuts go to the LCD from the start, and a click on it takes them back
+    // from a field that had them.
+    m_lcd->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_lcd, 1);
 
     auto *statusRow = new QHBoxLayout;
@@ -98,12 +110,16 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
     statusRow->addWidget(m_linkText);
     statusRow->addStretch(1);
     statusRow->addWidget(m_counters);
+    statusRow->addWidget(buildLogToggle());
     layout->addLayout(statusRow);
 
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(buildKeypad(), 3);
-    lower->addWidget(buildControls(), 1);
-    layout->addLayout(lower);
+    // The keypad and the unit's settings share the space below the LCD, so that the window
+    // fits a 1280 x 800 screen beside Pelox's own window.
+    m_tabs = new QTabWidget;
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->addTab(buildKeypad(), QStringLiteral("Keypad"));
+    m_tabs->addTab(buildControls(), QStringLiteral("Unit and line"));
+    layout->addWidget(m_tabs);
 
     m_log = new QPlainTextEdit;
     m_log->setReadOnly(true);
@@ -120,8 +136,15 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
         m_dumpsOk = grabTo(QString::fromStdString(file)) && m_dumpsOk;
     };
     hooks.quit = [this] { close(); };
-    hooks.baud = [this](std::uint32_t baud) { setLine(baud, m_link.replyLatencyMs()); };
-    hooks.replyLatency = [this](int ms) { setLine(m_link.baud(), ms); };
+    // What a script step changes comes to the front, so that a grab shows it.
+    hooks.baud = [this](std::uint32_t baud) {
+        setLine(baud, m_link.replyLatencyMs());
+        m_tabs->setCurrentIndex(UnitTab);
+    };
+    hooks.replyLatency = [this](int ms) {
+        setLine(m_link.baud(), ms);
+        m_tabs->setCurrentIndex(UnitTab);
+    };
     hooks.typeCode = [this](std::uint32_t code) { typeAndHold(code); };
     // A code held by a 'type' step is let go like the user would, its button's released()
     // releasing the key; a key held by a 'press' step is released directly.
@@ -129,9 +152,10 @@ MainWindow::MainWindow(EmulatedUnit &unit, PtyLink &link, const EmulatorOptions 
         if (m_sendCode->isDown())
             clickCodeButton(QEvent::MouseButtonRelease);
         else
-            releaseCode();
+            m_unit.releaseKey();
     };
     m_runner = std::make_unique<ScriptRunner>(unit, std::move(steps), hooks);
+    m_lcd->setFocus();
     m_clock.start();
 
     auto *timer = new QTimer(this);
@@ -162,7 +186,9 @@ QWidget *MainWindow::buildKeypad()
         if (!groups.contains(group)) {
             auto *box = new QGroupBox(group);
             groups[group] = new QGridLayout(box);
-            grid->addWidget(box, order.size() / 4, order.size() % 4);
+            groups[group]->setContentsMargins(4, 4, 4, 4);
+            groups[group]->setSpacing(4);
+            grid->addWidget(box, order.size() / KeypadColumns, order.size() % KeypadColumns);
             order << group;
         }
         QGridLayout *g = groups[group];
@@ -182,7 +208,7 @@ QWidget *MainWindow::buildKeypad()
         g->addWidget(button, index / perRow, index % perRow);
     }
     m_shortcuts[Qt::Key_Equal] = 0x02018000; // '+' without shift
-    grid->addWidget(buildCodeField(), order.size() / 4, order.size() % 4);
+    grid->addWidget(buildCodeField(), order.size() / KeypadColumns, order.size() % KeypadColumns);
     return pad;
 }
 
@@ -224,6 +250,7 @@ QWidget *MainWindow::buildCodeField()
 // What a user does with the mouse: the code typed into the field, its button pressed and held.
 void MainWindow::typeAndHold(std::uint32_t code)
 {
+    m_tabs->setCurrentIndex(KeypadTab);
     m_code->setText(codeText(code));
     clickCodeButton(QEvent::MouseButtonPress);
 }
@@ -281,8 +308,9 @@ void MainWindow::setLine(std::uint32_t baud, int replyLatencyMs)
 QWidget *MainWindow::buildControls()
 {
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *columns = new QHBoxLayout(panel);
+    auto *column = new QVBoxLayout;
+    columns->addLayout(column);
 
     auto *temperature = new QGroupBox(QStringLiteral("Temperature"));
     auto *tform = new QFormLayout(temperature);
@@ -310,31 +338,38 @@ QWidget *MainWindow::buildControls()
     m_late = probabilityBox(faults.lateAck);
     m_wrong = probabilityBox(faults.wrongAck);
     m_lostBytes = probabilityBox(faults.lostReplyByte);
+    m_lostIn = probabilityBox(faults.lostIncomingByte);
+    m_flippedIn = probabilityBox(faults.flippedIncomingByte);
     m_silent = new QCheckBox(QStringLiteral("Silent unit"));
     fform->addRow(QStringLiteral("Seed"), m_seed);
     fform->addRow(QStringLiteral("Lost ack"), m_lost);
     fform->addRow(QStringLiteral("Late ack"), m_late);
     fform->addRow(QStringLiteral("Wrong ack"), m_wrong);
     fform->addRow(QStringLiteral("Lost reply byte"), m_lostBytes);
+    fform->addRow(QStringLiteral("Lost byte in"), m_lostIn);
+    fform->addRow(QStringLiteral("Flipped byte in"), m_flippedIn);
     fform->addRow(m_silent);
     auto *apply = new QPushButton(QStringLiteral("Apply (restart seed)"));
     fform->addRow(apply);
     connect(apply, &QPushButton::clicked, this, &MainWindow::applyFaults);
     connect(m_silent, &QCheckBox::toggled, this, [this](bool on) { m_unit.setSilent(on); });
-    column->addWidget(faultBox);
-
     column->addWidget(buildLineControls());
+    column->addStretch(1);
+    columns->addWidget(faultBox, 1);
+    return panel;
+}
 
+QWidget *MainWindow::buildLogToggle()
+{
     m_logToggle = new QPushButton(QStringLiteral("Show frame log"));
     m_logToggle->setCheckable(true);
+    m_logToggle->setFocusPolicy(Qt::NoFocus);
     connect(m_logToggle, &QPushButton::toggled, this, [this](bool on) {
         m_log->setVisible(on);
         m_logToggle->setText(
             on ? QStringLiteral("Hide frame log") : QStringLiteral("Show frame log"));
     });
-    column->addWidget(m_logToggle);
-    column->addStretch(1);
-    return panel;
+    return m_logToggle;
 }
 
 void MainWindow::applyFaults()
@@ -345,17 +380,33 @@ void MainWindow::applyFaults()
     config.lateAck = m_late->value();
     config.wrongAck = m_wrong->value();
     config.lostReplyByte = m_lostBytes->value();
+    config.lostIncomingByte = m_lostIn->value();
+    config.flippedIncomingByte = m_flippedIn->value();
     m_unit.setFaults(config);
 }
 
 void MainWindow::pressCode(std::uint32_t code)
 {
+    m_pressedAt = EmulatedUnit::Clock::now();
     m_unit.pressKey(code);
 }
 
 void MainWindow::releaseCode()
 {
-    m_unit.releaseKey();
+    m_unit.releaseKeyAt(m_pressedAt + MinimumPress);
+}
+
+void MainWindow::placeWithinScreen(int x, int y)
+{
+    move(x, y);
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left = std::max(area.left(), std::min(x, area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(y, area.bottom() + 1 - frame.height()));
+    move(left, top);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 // MainWindow: pelox-emulator's window around one EmulatedUnit served on a PtyLink: the LCD, the
-// remote keypad (a button sends its code while held; keyboard shortcuts do the same), the
+// remote keypad (a button sends its code while held and for at least 110 ms, as a remote's
+// shortest press; keyboard shortcuts do the same, the LCD holding the keyboard focus), the
 // temperature control, the link indicator, the frame counter, the frame log that can be shown
 // or hidden, the fault-injection controls, the line's timing (baud rate and an adapter's reply
 // latency, applied at once) and a field for any key code, sent while its button is held, to try a
@@ -27,6 +28,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 class MainWindow : public QMainWindow
 {
@@ -38,6 +40,9 @@ public:
 
     // Saves a picture of the whole window.
     bool grabTo(const QString &file);
+    // Puts the window's top-left corner at x, y, or as near as keeps the whole window on its
+    // screen's free area.
+    void placeWithinScreen(int x, int y);
     bool dumpsOk() const { return m_dumpsOk; }
 
 protected:
@@ -50,6 +55,7 @@ private:
     QWidget *buildControls();
     QWidget *buildLineControls();
     QWidget *buildCodeField();
+    QWidget *buildLogToggle();
     // Sets the link's timing and shows it in the line controls.
     void setLine(std::uint32_t baud, int replyLatencyMs);
     void applyLine();
@@ -68,6 +74,7 @@ private:
     bool m_dumpsOk = true;
 
     LcdWidget *m_lcd = nullptr;
+    QTabWidget *m_tabs = nullptr; // the keypad, and the unit's and the line's settings
     QLabel *m_linkLamp = nullptr;
     QLabel *m_linkText = nullptr;
     QLabel *m_counters = nullptr;
@@ -80,6 +87,8 @@ private:
     QDoubleSpinBox *m_late = nullptr;
     QDoubleSpinBox *m_wrong = nullptr;
     QDoubleSpinBox *m_lostBytes = nullptr;
+    QDoubleSpinBox *m_lostIn = nullptr;
+    QDoubleSpinBox *m_flippedIn = nullptr;
     QCheckBox *m_silent = nullptr;
     QComboBox *m_baud = nullptr;
     QSpinBox *m_replyLatency = nullptr;
@@ -91,4 +100,5 @@ private:
     std::uint64_t m_logged = 0; // last frame number shown in the log
     EmulatedUnit::Clock::time_point m_lastUnacknowledged;
     EmulatedUnit::Clock::time_point m_start;
+    EmulatedUnit::Clock::time_point m_pressedAt; // of the last keypad press, click or shortcut
 };

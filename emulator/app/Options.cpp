@@ -4,6 +4,7 @@
 #include "LinePacer.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,6 +16,29 @@ bool fail(std::string &why, const std::string &reason)
 {
     why = reason;
     return false;
+}
+
+// The same for a value of the wrong form: "expected WHAT".
+bool expected(std::string &why, const std::string &what)
+{
+    return fail(why, "expected " + what);
+}
+
+// Reads a script file whole; a directory, or a file that cannot be read, is refused.
+bool readScript(const std::string &path, std::string &text, std::string &why)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return fail(why, "cannot read " + path + ": it is a directory");
+    std::ifstream in(path);
+    if (!in)
+        return fail(why, "cannot read " + path);
+    std::stringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return fail(why, "cannot read " + path);
+    text = content.str();
+    return true;
 }
 
 using Setter = std::function<bool(EmulatorOptions &, const std::string &, std::string &)>;
@@ -37,7 +61,7 @@ Setter chance(double EmulatedUnit::FaultConfig::*field)
 {
     return [field](EmulatorOptions &o, const std::string &v, std::string &why) {
         if (!probability(v, o.faults.*field))
-            return fail(why, "a probability from 0 to 1");
+            return expected(why, "a probability from 0 to 1");
         return true;
     };
 }
@@ -54,6 +78,8 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.headless = true; } },
     { "--help", false,
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.help = true; } },
+    { "--version", false,
+        [](EmulatorOptions &o, const std::string &, std::string &) { return o.version = true; } },
     { "--log", false,
         [](EmulatorOptions &o, const std::string &, std::string &) { return o.log = true; } },
     { "--link", true,
@@ -78,33 +104,31 @@ const OptionRow Rows[] = {
         } },
     { "--script", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
-            std::ifstream in(v);
-            if (!in)
-                return fail(why, "cannot read " + v);
-            std::stringstream text;
-            text << in.rdbuf();
-            o.script += text.str() + "\n";
+            std::string text;
+            if (!readScript(v, text, why))
+                return false;
+            o.script += text + "\n";
             return true;
         } },
     { "--scale", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 1, 64, n))
-                return fail(why, "a scale from 1 to 64");
+                return expected(why, "a scale from 1 to 64");
             o.scale = static_cast<int>(n);
             return true;
         } },
     { "--exit-after", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             if (!number(v, 0, 1LL << 40, o.exitAfterMs))
-                return fail(why, "milliseconds");
+                return expected(why, "milliseconds");
             return true;
         } },
     { "--seed", true,
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 1LL << 62, n))
-                return fail(why, "a seed number");
+                return expected(why, "a seed number");
             o.faults.seed = static_cast<std::uint64_t>(n);
             return true;
         } },
@@ -112,7 +136,7 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 60000, n))
-                return fail(why, "milliseconds");
+                return expected(why, "milliseconds");
             o.faults.lateDelay = std::chrono::milliseconds(n);
             return true;
         } },
@@ -123,7 +147,7 @@ const OptionRow Rows[] = {
             long long y = 0;
             if (comma == std::string::npos || !number(v.substr(0, comma), 0, 100000, x)
                 || !number(v.substr(comma + 1), 0, 100000, y))
-                return fail(why, "a position X,Y in pixels");
+                return expected(why, "a position X,Y in pixels");
             o.positioned = true;
             o.x = static_cast<int>(x);
             o.y = static_cast<int>(y);
@@ -133,7 +157,7 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 1LL << 32, n) || !validBaud(n))
-                return fail(why, "0 (no pacing) or a baud rate from 300 to 4000000");
+                return expected(why, "0 (no pacing) or a baud rate from 300 to 4000000");
             o.baud = static_cast<std::uint32_t>(n);
             o.baudGiven = true;
             return true;
@@ -142,7 +166,7 @@ const OptionRow Rows[] = {
         [](EmulatorOptions &o, const std::string &v, std::string &why) {
             long long n = 0;
             if (!number(v, 0, 1LL << 32, n) || !validReplyLatency(n))
-                return fail(why, "milliseconds from 0 to 255");
+                return expected(why, "milliseconds from 0 to 255");
             o.replyLatencyMs = static_cast<int>(n);
             return true;
         } },
@@ -150,6 +174,8 @@ const OptionRow Rows[] = {
     { "--late", true, chance(&EmulatedUnit::FaultConfig::lateAck) },
     { "--wrong", true, chance(&EmulatedUnit::FaultConfig::wrongAck) },
     { "--lost-bytes", true, chance(&EmulatedUnit::FaultConfig::lostReplyByte) },
+    { "--lost-in", true, chance(&EmulatedUnit::FaultConfig::lostIncomingByte) },
+    { "--flipped-in", true, chance(&EmulatedUnit::FaultConfig::flippedIncomingByte) },
 };
 
 } // namespace
@@ -199,7 +225,7 @@ OptionsParse parseOptions(int argc, char **argv)
         std::string why;
         if (!row->set(result.options, value, why)) {
             result.ok = false;
-            result.error = arg + " " + value + ": expected " + why;
+            result.error = arg + " " + value + ": " + why;
             return result;
         }
     }
@@ -212,6 +238,7 @@ const char *usageText()
 {
     return "usage: pelox-emulator [options]\n"
            "  --headless          no window: serve the link, run the script, dump, exit\n"
+           "  --version           print the version and exit\n"
            "  --link PATH         symlink to the pseudo-terminal (default "
            "$XDG_RUNTIME_DIR/pelox-emulator.link, else /tmp/pelox-emulator.link)\n"
            "  --script FILE       timed steps, see below\n"
@@ -224,6 +251,9 @@ const char *usageText()
            "                      SIGQUIT and 'quit')\n"
            "  --seed N --lost P --late P --wrong P --lost-bytes P --late-delay MS\n"
            "                      fault injection: probabilities 0-1, replayable from the seed\n"
+           "  --lost-in P --flipped-in P\n"
+           "                      faults on the way to the unit: each byte lost, or changed in\n"
+           "                      one bit, with probability P\n"
            "  --position X,Y      place the window's top-left corner at X,Y\n"
            "  --baud N            pace the link like a line at N baud 8N1, 0 = off (default:\n"
            "                      57600 in the window, 0 headless)\n"
@@ -231,7 +261,7 @@ const char *usageText()
            "                      its first byte, or once 62 bytes wait (default 0 = off)\n"
            "script steps, separated by ';' or new lines, '#' comments:\n"
            "  at MS hold CODE POLLS | press CODE | type CODE | release | temp SENSOR DEGREES\n"
-           "  at MS silent on|off | faults SEED LOST LATE WRONG BYTES\n"
+           "  at MS silent on|off | faults SEED LOST LATE WRONG BYTES [LOST-IN FLIPPED-IN]\n"
            "  at MS baud N | reply-latency MS\n"
            "  at MS png FILE [SCALE] | ascii FILE | log | grab FILE | quit\n";
 }

@@ -11,7 +11,7 @@ const RemoteKey Keys[] = {
     { 0x03900000, "Media Player", "Modes", Qt::Key_Y },
     { 0x03000000, "Analog clock", "Modes", Qt::Key_A },
     { 0x03C00000, "Digital clock", "Modes", Qt::Key_D },
-    { 0x02040C00, "Show/hide window", "Modes", Qt::Key_H },
+    { 0x02040C00, "Show/hide", "Modes", Qt::Key_H },
 
     { 0x027C0000, "Previous", "Winamp", Qt::Key_Left },
     { 0x02720000, "Play/pause", "Winamp", Qt::Key_Space },

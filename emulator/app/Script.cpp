@@ -20,7 +20,7 @@ bool fail(std::string &why, const std::string &reason)
 }
 
 // Argument pattern letters: c code, n integer, x sensor 0-7, d degrees, p probability, f file,
-// o on/off, s optional integer (scale), b baud rate, l reply latency.
+// o on/off, s optional scale 1-64, q optional probability, b baud rate, l reply latency.
 struct ActionRow
 {
     const char *name;
@@ -36,7 +36,7 @@ const ActionRow Actions[] = {
     { "type", ScriptStep::Action::Type, "c" },
     { "temp", ScriptStep::Action::Temp, "xd" },
     { "silent", ScriptStep::Action::Silent, "o" },
-    { "faults", ScriptStep::Action::Faults, "npppp" },
+    { "faults", ScriptStep::Action::Faults, "nppppqq" },
     { "baud", ScriptStep::Action::Baud, "b" },
     { "reply-latency", ScriptStep::Action::ReplyLatency, "l" },
     { "png", ScriptStep::Action::Png, "fs" },
@@ -45,6 +45,8 @@ const ActionRow Actions[] = {
     { "grab", ScriptStep::Action::Grab, "f" },
     { "quit", ScriptStep::Action::Quit, "" },
 };
+
+constexpr long long MaxScale = 64; // as --scale
 
 bool toInteger(const std::string &word, long long &value)
 {
@@ -75,9 +77,13 @@ bool takeArgument(
         step.code = static_cast<std::uint32_t>(n);
         return true;
     case 'n':
-    case 's':
         if (!toInteger(word, n) || n < 0)
             return fail(why, "number expected, got \"" + word + "\"");
+        step.count = n;
+        return true;
+    case 's':
+        if (!toInteger(word, n) || n < 1 || n > MaxScale)
+            return fail(why, "scale 1-64 expected, got \"" + word + "\"");
         step.count = n;
         return true;
     case 'x':
@@ -91,6 +97,7 @@ bool takeArgument(
         step.degrees = static_cast<int>(n);
         return true;
     case 'p':
+    case 'q':
         if (!toProbability(word, step.probabilities[probability++]))
             return fail(why, "probability 0-1 expected, got \"" + word + "\"");
         return true;
@@ -129,7 +136,8 @@ bool parseStep(const std::vector<std::string> &words, ScriptStep &step, std::str
         step.count = 1; // scale
     const std::string pattern = row->args;
     const std::size_t given = words.size() - 3;
-    const std::size_t optional = std::count(pattern.begin(), pattern.end(), 's');
+    const std::size_t optional = std::count_if(
+        pattern.begin(), pattern.end(), [](char kind) { return kind == 's' || kind == 'q'; });
     if (given > pattern.size() || given < pattern.size() - optional)
         return fail(why,
             std::string("\"") + row->name + "\" takes " + std::to_string(pattern.size() - optional)
@@ -208,6 +216,8 @@ bool applyToUnit(const ScriptStep &step, EmulatedUnit &unit)
         config.lateAck = step.probabilities[1];
         config.wrongAck = step.probabilities[2];
         config.lostReplyByte = step.probabilities[3];
+        config.lostIncomingByte = step.probabilities[4];
+        config.flippedIncomingByte = step.probabilities[5];
         unit.setFaults(config);
         return true;
     }

@@ -12,7 +12,9 @@
 //                          until release (headless: as press)
 //   temp SENSOR DEGREES    sensor 0-7, whole degrees Celsius
 //   silent on|off          the unit stops or resumes answering
-//   faults SEED LOST LATE WRONG BYTES   fault probabilities, 0-1 each (all 0: no faults)
+//   faults SEED LOST LATE WRONG BYTES [LOST-IN FLIPPED-IN]
+//                          fault probabilities, 0-1 each (all 0: no faults); the last two are
+//                          for the bytes on their way to the unit (default 0)
 //   baud N                 paces the line at N baud (0: no pacing)
 //   reply-latency MS       holds replies like a USB adapter's latency timer (0: none)
 //   png FILE [SCALE]       saves the LCD as a PNG now
@@ -54,7 +56,7 @@ struct ScriptStep
     std::uint32_t code = 0;
     long long count = 0; // polls, sensor, silent flag, scale, seed, baud, latency or tap length
     int degrees = 0;
-    double probabilities[4] {}; // lost, late, wrong, lost reply bytes
+    double probabilities[6] {}; // lost, late, wrong, lost reply bytes, lost in, flipped in
     std::string file;
 };
 

@@ -130,5 +130,8 @@ void ScriptRunner::printLog(std::FILE *out)
         static_cast<unsigned long long>(m_unit.unacknowledgedCount()),
         static_cast<unsigned long long>(m_unit.strayByteCount()),
         static_cast<unsigned long long>(m_unit.keyPollCount()));
+    std::fprintf(out, "bytes on the way in: lost %llu, flipped %llu\n",
+        static_cast<unsigned long long>(m_unit.lostIncomingCount()),
+        static_cast<unsigned long long>(m_unit.flippedIncomingCount()));
     std::fflush(out);
 }

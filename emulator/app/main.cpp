@@ -53,10 +53,10 @@ int runWindow(int argc, char **argv, const EmulatorOptions &options)
     int result = 0;
     {
         MainWindow window(unit, link, options, script.steps);
-        window.resize(980, 720);
-        if (options.positioned)
-            window.move(options.x, options.y);
+        window.resize(window.sizeHint());
         window.show();
+        if (options.positioned)
+            window.placeWithinScreen(options.x, options.y);
         result = app.exec();
         ScriptRunner exitDumps(unit, {}, {});
         if (!options.png.empty() && !exitDumps.savePng(options.png, options.scale))
@@ -78,6 +78,10 @@ int main(int argc, char **argv)
     if (!parsed.ok) {
         std::fprintf(stderr, "pelox-emulator: %s\n%s", parsed.error.c_str(), usageText());
         return 2;
+    }
+    if (parsed.options.version) {
+        std::printf("pelox-emulator %s\n", PELOX_VERSION);
+        return 0;
     }
     if (parsed.options.help) {
         std::fputs(usageText(), stdout);

@@ -90,12 +90,32 @@ std::vector<EmulatedUnit::ReplyChunk> EmulatedUnit::consume(
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_pending.empty() && now - m_lastByte > FrameGapTimeout)
         scan(true, now, out);
-    m_pending.insert(m_pending.end(), data, data + size);
-    m_pendingTimes.insert(m_pendingTimes.end(), size, now);
+    receive(data, size, now);
     if (size > 0)
         m_lastByte = now;
     scan(false, now, out);
     return out;
+}
+
+// Takes the bytes in as the line delivered them: each may be lost or arrive with one bit flipped,
+// as the faults say, before the frame search sees it.
+void EmulatedUnit::receive(const std::uint8_t *data, std::size_t size, Clock::time_point now)
+{
+    const double lost = m_faults.lostIncomingByte;
+    const double flipped = m_faults.flippedIncomingByte;
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint8_t byte = data[i];
+        if (lost > 0.0 && draw() < lost) {
+            ++m_lostIncoming;
+            continue;
+        }
+        if (flipped > 0.0 && draw() < flipped) {
+            byte ^= static_cast<std::uint8_t>(1u << (m_random() % 8));
+            ++m_flippedIncoming;
+        }
+        m_pending.push_back(byte);
+        m_pendingTimes.push_back(now);
+    }
 }
 
 std::vector<EmulatedUnit::ReplyChunk> EmulatedUnit::tick(Clock::time_point now)
@@ -214,7 +234,7 @@ void EmulatedUnit::handleFrame(const Frame &frame, Clock::time_point started, Cl
 
     if (answered) {
         std::vector<std::uint8_t> reply(ack.begin(), ack.end());
-        dataReply(frame, reply);
+        dataReply(frame, now, reply);
         if (m_dropIndex >= 0) {
             if (static_cast<std::size_t>(m_dropIndex) < reply.size())
                 reply.erase(reply.begin() + m_dropIndex);
@@ -234,11 +254,12 @@ void EmulatedUnit::handleFrame(const Frame &frame, Clock::time_point started, Cl
 
 // Appends the reply bytes of 'i' and 'f' after the acknowledgement, each one subject to the
 // lost-byte fault.
-void EmulatedUnit::dataReply(const Frame &frame, std::vector<std::uint8_t> &reply)
+void EmulatedUnit::dataReply(
+    const Frame &frame, Clock::time_point now, std::vector<std::uint8_t> &reply)
 {
     std::vector<std::uint8_t> data;
     if (frame[2] == 'i') {
-        const std::uint32_t code = nextKey();
+        const std::uint32_t code = nextKey(now);
         data = { static_cast<std::uint8_t>(code >> 24), static_cast<std::uint8_t>(code >> 16),
             static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code) };
     } else if (frame[2] == 'f') {
@@ -265,8 +286,13 @@ void EmulatedUnit::execute(const Frame &frame)
     }
 }
 
-std::uint32_t EmulatedUnit::nextKey()
+std::uint32_t EmulatedUnit::nextKey(Clock::time_point now)
 {
+    if (m_releasePending && now >= m_releaseAt) {
+        m_pressed = false;
+        m_pressedCode = NoKey;
+        m_releasePending = false;
+    }
     std::uint32_t code = NoKey;
     if (m_pressed) {
         code = m_pressedCode;
@@ -391,6 +417,18 @@ std::uint64_t EmulatedUnit::unacknowledgedCount() const
     return m_unacknowledged;
 }
 
+std::uint64_t EmulatedUnit::lostIncomingCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lostIncoming;
+}
+
+std::uint64_t EmulatedUnit::flippedIncomingCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_flippedIncoming;
+}
+
 void EmulatedUnit::holdKey(std::uint32_t code, int polls)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -403,6 +441,7 @@ void EmulatedUnit::pressKey(std::uint32_t code)
     std::lock_guard<std::mutex> guard(m_lock);
     m_pressed = true;
     m_pressedCode = code;
+    m_releasePending = false;
 }
 
 void EmulatedUnit::releaseKey()
@@ -410,6 +449,14 @@ void EmulatedUnit::releaseKey()
     std::lock_guard<std::mutex> guard(m_lock);
     m_pressed = false;
     m_pressedCode = NoKey;
+    m_releasePending = false;
+}
+
+void EmulatedUnit::releaseKeyAt(Clock::time_point notBefore)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_releasePending = m_pressed;
+    m_releaseAt = notBefore;
 }
 
 std::uint64_t EmulatedUnit::keyPollCount() const

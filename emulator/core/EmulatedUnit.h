@@ -2,7 +2,9 @@
 // application writes, finds the frames among stray bytes, checks each checksum, answers with the
 // acknowledgement text and the reply bytes of 'i' and 'f', and carries the drawing opcodes out on
 // its Framebuffer. It also keeps a frame log, a key source that behaves like a remote, one
-// temperature per sensor, scripted replies for tests and seeded fault injection.
+// temperature per sensor, scripted replies for tests and seeded fault injection in both
+// directions (answers lost, late or wrong and reply bytes lost on the way back; bytes lost or
+// changed on the way in, before the frame search sees them).
 //
 // CMake target: pelox_emulator_core (standard library only, no Qt). Every public member is
 // thread-safe: the link thread feeds consume() while a test or the window reads the state.
@@ -78,8 +80,10 @@ public:
         Clock::time_point replied; // when the link handed the last reply byte over; epoch: not yet
     };
 
-    // Probabilities per frame (acknowledgement) and per reply byte of 'i' and 'f'. The same seed
-    // and the same frames give the same faults.
+    // Probabilities per frame (acknowledgement), per reply byte of 'i' and 'f', and per byte
+    // received (on the way to the unit: lost, or one of its bits flipped). The same seed and the
+    // same bytes give the same faults; a fault whose probability is 0 draws nothing, so adding one
+    // kind leaves the others' sequence for a seed as it was.
     struct FaultConfig
     {
         std::uint64_t seed = 1;
@@ -87,6 +91,8 @@ public:
         double lateAck = 0.0;
         double wrongAck = 0.0;
         double lostReplyByte = 0.0;
+        double lostIncomingByte = 0.0;
+        double flippedIncomingByte = 0.0;
         std::chrono::milliseconds lateDelay { 180 };
     };
 
@@ -121,6 +127,9 @@ public:
     std::uint64_t frameCount() const; // every frame received, kept in the log or not
     std::uint64_t strayByteCount() const; // bytes skipped outside any frame
     std::uint64_t unacknowledgedCount() const; // frames whose fate was not Sent
+    // Bytes on their way to the unit that the faults dropped, and that they changed.
+    std::uint64_t lostIncomingCount() const;
+    std::uint64_t flippedIncomingCount() const;
 
     // --- key source
     // The next polls answered 'i' requests report code, then FF FF FF FF again.
@@ -128,6 +137,10 @@ public:
     // The code is reported until releaseKey(); it takes precedence over holdKey().
     void pressKey(std::uint32_t code);
     void releaseKey();
+    // Lets go of the pressed code as releaseKey() does, except that polls answered before
+    // notBefore still report it: a remote sends at least one whole frame however short the
+    // press, and the unit keeps reporting it until the remote has been quiet for a frame's time.
+    void releaseKeyAt(Clock::time_point notBefore);
     std::uint64_t keyPollCount() const; // 'i' requests answered
     std::uint32_t lastReportedKey() const;
 
@@ -156,13 +169,15 @@ public:
     static std::string ackText(std::uint8_t checksum); // "6E\r"
 
 private:
+    void receive(const std::uint8_t *data, std::size_t size, Clock::time_point now);
     void dropPending(std::size_t count);
     void scan(bool stale, Clock::time_point now, std::vector<ReplyChunk> &out);
     void handleFrame(const std::vector<std::uint8_t> &frame, Clock::time_point started,
         Clock::time_point now, std::vector<ReplyChunk> &out);
     void execute(const std::vector<std::uint8_t> &frame);
-    void dataReply(const std::vector<std::uint8_t> &frame, std::vector<std::uint8_t> &reply);
-    std::uint32_t nextKey();
+    void dataReply(const std::vector<std::uint8_t> &frame, Clock::time_point now,
+        std::vector<std::uint8_t> &reply);
+    std::uint32_t nextKey(Clock::time_point now);
     double draw();
     void log(FrameRecord &&record);
 
@@ -180,11 +195,15 @@ private:
     std::uint64_t m_frames = 0;
     std::uint64_t m_stray = 0;
     std::uint64_t m_unacknowledged = 0;
+    std::uint64_t m_lostIncoming = 0;
+    std::uint64_t m_flippedIncoming = 0;
 
     std::uint32_t m_heldCode = NoKey;
     int m_heldPolls = 0;
     bool m_pressed = false;
     std::uint32_t m_pressedCode = NoKey;
+    bool m_releasePending = false; // releaseKeyAt(): the press ends at the first poll from then
+    Clock::time_point m_releaseAt;
     std::uint64_t m_keyPolls = 0;
     std::uint32_t m_lastKey = NoKey;
 

@@ -46,6 +46,8 @@ public:
     void received(const std::uint8_t *data, std::size_t size, Clock::time_point now);
     // Takes the bytes that have arrived by now, oldest first.
     std::vector<Arrival> arrived(Clock::time_point now);
+    // Bytes received and still on their way to the unit.
+    std::size_t inbound() const { return m_in.size(); }
 
     // --- unit to application
     // Puts the unit's bytes on the line, starting at start or when the line is free. tag names

@@ -59,6 +59,19 @@ int openSlaveRaw(const std::string &slave, std::string &error)
     return fd;
 }
 
+// True for a name as ptsname gives it, /dev/pts/N: the only kind of target this link makes.
+bool isPseudoTerminalName(const std::string &name)
+{
+    const std::string prefix = "/dev/pts/";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Makes linkPath point at slave. Something already there is replaced only when it is a link an
+// emulator left behind: a symbolic link to a pseudo-terminal that no longer exists. A link to a
+// pseudo-terminal that is still open (another emulator serving it) and anything else (a user's
+// own file or link) is left alone and refused.
 bool makeLink(const std::string &slave, const std::string &linkPath, std::string &error)
 {
     struct stat st
@@ -66,10 +79,23 @@ bool makeLink(const std::string &slave, const std::string &linkPath, std::string
     };
     if (::lstat(linkPath.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
-            error = linkPath + " exists and is not a symbolic link";
+            error = linkPath + " exists and is not a symbolic link; not replaced";
             return false;
         }
-        ::unlink(linkPath.c_str()); // a link left by an earlier run
+        char target[4096];
+        const ssize_t n = ::readlink(linkPath.c_str(), target, sizeof target - 1);
+        target[n < 0 ? 0 : n] = '\0';
+        if (!isPseudoTerminalName(target)) {
+            error = linkPath + " is a symbolic link to " + target
+                + ", not one an emulator made; not replaced";
+            return false;
+        }
+        if (::stat(target, &st) == 0) {
+            error = linkPath + " is in use: it points at " + target
+                + ", a pseudo-terminal that is still open (another emulator?)";
+            return false;
+        }
+        ::unlink(linkPath.c_str()); // left by an emulator that has ended
     }
     if (::symlink(slave.c_str(), linkPath.c_str()) != 0) {
         error = errorText(("symlink " + linkPath).c_str());
@@ -260,8 +286,12 @@ void PtyLink::run()
             wait.tv_nsec = static_cast<long>(ns % 1000000000);
         }
 
-        pollfd fds[3]
-            = { { m_wakeRead, POLLIN, 0 }, { m_master, POLLIN, 0 }, { m_inotify, POLLIN, 0 } };
+        // A unit has no room for a flood: input waits on the line while answers wait to go.
+        const std::size_t waiting = waitingIn(queue, pacer);
+        m_waiting = waiting;
+        const short masterEvents = waiting < MaxWaitingBytes ? POLLIN : 0;
+        pollfd fds[3] = { { m_wakeRead, POLLIN, 0 }, { m_master, masterEvents, 0 },
+            { m_inotify, POLLIN, 0 } };
         const int count = ::ppoll(fds, m_inotify >= 0 ? 3 : 2, timed ? &wait : nullptr, nullptr);
         if (count < 0 && errno != EINTR)
             break;
@@ -271,10 +301,9 @@ void PtyLink::run()
         if (fds[2].revents & POLLIN)
             watchOpens();
         if (fds[1].revents & POLLIN) {
-            for (;;) {
-                const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
+            // One buffer a pass: the next pass reads more once this has been answered.
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0) {
                 const Clock::time_point t = Clock::now();
                 m_received += static_cast<std::uint64_t>(n);
                 m_lastReceived = t.time_since_epoch().count();
@@ -295,6 +324,14 @@ void PtyLink::run()
         }
         writeReady(pacer, refused, refusedSince);
     }
+}
+
+std::size_t PtyLink::waitingIn(const std::deque<Pending> &queue, const LinePacer &pacer)
+{
+    std::size_t bytes = pacer.inbound() + pacer.backlog();
+    for (const Pending &p : queue)
+        bytes += p.bytes.size();
+    return bytes;
 }
 
 // Hands the unit the bytes that have arrived, each run of bytes with the time it arrived, so

@@ -79,9 +79,26 @@ WindowHandle MprisWindowSystem::findWindow(const char *className, const char *ti
     if (!player)
         return 0;
     const WindowHandle window = windowOf(player, index);
+    if (f.hasTextAndQueries)
+        prefetchFileFigures(window);
     if (!title || (f.title && std::strcmp(title, f.title) == 0))
         return window;
     return f.hasTextAndQueries && windowText(window) == title ? window : 0;
+}
+
+// A new track's file is read as soon as a search finds its player, so that its figures are known
+// by the time the loop asks for them.
+void MprisWindowSystem::prefetchFileFigures(WindowHandle window)
+{
+    QString url;
+    fromMirror(targetOf(window), [&](PlayerState &p, PlayerState::Clock::time_point) {
+        if (!p.metadata().contains(QStringLiteral("xesam:audioSampleRate")))
+            url = p.metadata().value(QStringLiteral("xesam:url")).toString();
+        return 0;
+    });
+    TrackFileFigures::Figures figures;
+    if (!url.isEmpty())
+        m_fileFigures.figuresOf(url, figures);
 }
 
 std::string MprisWindowSystem::windowText(WindowHandle window)
@@ -214,9 +231,14 @@ void MprisWindowSystem::command(
 
 void MprisWindowSystem::setVolumeTo(const Target &target, double volume, const Deadline &deadline)
 {
-    if (m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume",
-            std::clamp(volume, 0.0, 1.0), deadline))
-        m_mirror.settle(deadline);
+    const double value = std::clamp(volume, 0.0, 1.0);
+    if (!m_bus.setProperty(target.owner, MprisBus::PlayerInterface, "Volume", value, deadline))
+        return;
+    // Some players announce no Volume change: the mirror holds what was set until the player's
+    // own word (a signal now, or the next full read) says otherwise.
+    m_mirror.withPlayer(target.player,
+        [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyVolume(value); });
+    m_mirror.settle(deadline);
 }
 
 double MprisWindowSystem::volumeOf(const Target &target, bool *known)
@@ -317,11 +339,18 @@ std::intptr_t MprisWindowSystem::lengthS(const Target &target, std::uintptr_t, c
     });
 }
 
+// -1 while the player's volume is not known (not read yet, published by no property, or the
+// player left alone after a time-out), so that a caller can tell it from a volume of 0.
 std::intptr_t MprisWindowSystem::volume(const Target &target, std::uintptr_t, const Deadline &)
 {
-    return fromMirror(target, [](PlayerState &p, PlayerState::Clock::time_point) {
-        return std::intptr_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * 255));
+    if (target.owner.isEmpty() || m_bus.quiet(target.owner))
+        return -1;
+    std::intptr_t answer = -1;
+    m_mirror.withPlayer(target.player, [&](PlayerState &p, PlayerState::Clock::time_point) {
+        if (p.volumeKnown())
+            answer = std::intptr_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * 255));
     });
+    return answer;
 }
 
 std::intptr_t MprisWindowSystem::setVolume(
@@ -346,8 +375,20 @@ std::intptr_t MprisWindowSystem::streamFigure(
     const StreamFigure *row = findStreamFigure(wParam);
     if (!row)
         return 0;
-    return fromMirror(target, [row](PlayerState &p, PlayerState::Clock::time_point) {
-        const qint64 value = p.streamFigure(row->wParam);
-        return std::intptr_t(value >= row->scaleFrom ? value / row->divisor : value);
-    });
+    QString url; // of a track whose player does not publish this figure
+    const std::intptr_t published
+        = fromMirror(target, [row, &url](PlayerState &p, PlayerState::Clock::time_point) {
+              if (!p.metadata().contains(QLatin1String(row->metadataKey))) {
+                  url = p.metadata().value(QStringLiteral("xesam:url")).toString();
+                  return std::intptr_t(0);
+              }
+              const qint64 value = p.streamFigure(row->wParam);
+              return std::intptr_t(value >= row->scaleFrom ? value / row->divisor : value);
+          });
+    if (url.isEmpty())
+        return published;
+    TrackFileFigures::Figures figures;
+    if (!m_fileFigures.figuresOf(url, figures))
+        return 0; // being read: the next query has it
+    return std::intptr_t(figures.*(row->fileFigure) / row->fileDivisor);
 }

@@ -5,13 +5,15 @@
 // ("WMPlayerApp", "Media Player 2") and the TV viewer's ("K!TV XP"). Each face's WM_COMMAND
 // numbers map to MPRIS calls. Searches, texts and queries are answered from a mirror of the
 // players (MprisMirror), so they cost no D-Bus call; each command is one call, within the time
-// limit. Which player is chosen again at every search. Without a bus there is no window. Safe
-// to use from several threads.
+// limit. Which player is chosen again at every search. Without a bus there is no window. Stream
+// figures that a player does not publish come from the track's local file, read once per track
+// off the caller's thread (TrackFileFigures). Safe to use from several threads.
 #pragma once
 
 #include "Faces.h"
 #include "MprisBus.h"
 #include "MprisMirror.h"
+#include "TrackFileFigures.h"
 #include "WindowSystem.h"
 
 #include <QString>
@@ -79,6 +81,7 @@ private:
     QString wantedPlayer(const Face &face) const;
     WindowHandle choosePlayer(const Face &face);
     Target targetOf(WindowHandle window);
+    void prefetchFileFigures(WindowHandle window);
     // Runs read on the mirrored player; 0 when it is gone, not read yet, or left alone.
     std::intptr_t fromMirror(const Target &target,
         const std::function<std::intptr_t(PlayerState &, PlayerState::Clock::time_point)> &read);
@@ -105,6 +108,7 @@ private:
     Options m_options;
     MprisBus m_bus;
     MprisMirror m_mirror;
+    TrackFileFigures m_fileFigures; // for players that publish no stream figures
     std::mutex m_muteMutex; // guards the member below
     std::map<WindowHandle, double> m_keptVolume; // of the faces' windows that are muted
 };

@@ -68,7 +68,7 @@ void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point n
     if (const auto rate = PlayerNumbers::finite(properties.value(QStringLiteral("Rate"))))
         setRate(std::clamp(*rate, 0.0, PlayerNumbers::MaxRate), now);
     if (const auto volume = PlayerNumbers::finite(properties.value(QStringLiteral("Volume"))))
-        m_volume = std::clamp(*volume, 0.0, 1.0);
+        applyVolume(*volume);
     const QVariant position = properties.value(QStringLiteral("Position"));
     if (const auto us = PlayerNumbers::clamped(position, 0, PlayerNumbers::MaxTimeUs))
         applyPosition(*us, now);
@@ -129,6 +129,12 @@ void PlayerState::applyPosition(qint64 positionUs, Clock::time_point now)
 {
     m_positionUs = std::clamp<qint64>(positionUs, 0, PlayerNumbers::MaxTimeUs);
     m_positionTime = now;
+}
+
+void PlayerState::applyVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    m_volumeKnown = true;
 }
 
 void PlayerState::applyHasTrackList(bool hasTrackList)

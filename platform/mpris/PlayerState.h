@@ -43,6 +43,8 @@ public:
     void applyTracks(const QStringList &tracks);
     void applyTrackAdded(const QString &trackId, const QString &afterTrack);
     void applyTrackRemoved(const QString &trackId);
+    // A volume Pelox has just set: held until the player announces or reports another.
+    void applyVolume(double volume);
 
     // Whether a full read has succeeded: until then the player shows nothing.
     bool loaded() const { return m_loaded; }
@@ -52,6 +54,8 @@ public:
     const QVariantMap &metadata() const { return m_metadata; }
     const QString &playbackStatus() const { return m_status; }
     double volume() const { return m_volume; }
+    // Whether the player has published a Volume (or Pelox has set one) yet.
+    bool volumeKnown() const { return m_volumeKnown; }
     bool fullscreen() const { return m_fullscreen; }
     bool canSetFullscreen() const { return m_canSetFullscreen; }
     qint64 positionUs(Clock::time_point now) const;
@@ -78,6 +82,7 @@ private:
     QVariantMap m_metadata;
     QString m_status = QStringLiteral("Stopped");
     double m_volume = 0.0;
+    bool m_volumeKnown = false;
     double m_rate = 1.0;
     qint64 m_positionUs = 0; // at m_positionTime, 0 to PlayerNumbers::MaxTimeUs
     qint64 m_lengthUs = 0;

@@ -3,6 +3,8 @@
 // (Winamp's commands are in its face's table, Faces.cpp.)
 #pragma once
 
+#include "TrackFileFigures.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct StreamFigure
     std::int64_t scaleFrom; // values from here up are in the smaller unit (Hz, bit/s)...
     int divisor; // ...and are divided by this to give Winamp's unit (kHz, kbit/s)
     std::int64_t maxValue; // larger values are nonsense and count as unknown
+    int TrackFileFigures::Figures::*fileFigure; // the figure read from the track's file...
+    int fileDivisor; // ...divided by this for Winamp's unit
 };
 
 // The row of an MPRIS PlaybackStatus; an unknown status counts as Stopped.

@@ -37,12 +37,10 @@ bool OpenWatch::wasOpened() const
     }
 }
 
-PeloxRun runPelox(const QString &workDir, const QString &busAddress,
-    const QProcessEnvironment &extra, int timeoutMs, const std::function<void()> &childSetup)
+QProcessEnvironment peloxEnvironment(
+    const QString &workDir, const QString &busAddress, const QProcessEnvironment &extra)
 {
     const QString logPath = QDir(workDir).filePath(QStringLiteral("driver.log"));
-    QFile::remove(logPath);
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PELOX_TEST_PLUGIN_DIR));
@@ -52,6 +50,10 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
         busAddress.isEmpty()
             ? QStringLiteral("unix:path=") + QDir(workDir).filePath(QStringLiteral("no-bus"))
             : busAddress);
+    // The window's texts are checked in the original language, whatever the user's locale.
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     // A fatal message ends pelox with exit() from inside its window's constructor, and the
     // window's worker, port and controller live until the process ends: in a sanitizer build
     // neither is a leak worth failing the exit status for.
@@ -59,6 +61,15 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
     env.insert(
         QStringLiteral("TSAN_OPTIONS"), QStringLiteral("suppressions=" PELOX_TSAN_SUPPRESSIONS));
     env.insert(extra);
+    return env;
+}
+
+PeloxRun runPelox(const QString &workDir, const QString &busAddress,
+    const QProcessEnvironment &extra, int timeoutMs, const std::function<void()> &childSetup)
+{
+    const QString logPath = QDir(workDir).filePath(QStringLiteral("driver.log"));
+    QFile::remove(logPath);
+    const QProcessEnvironment env = peloxEnvironment(workDir, busAddress, extra);
 
     QProcess pelox;
     pelox.setProcessEnvironment(env);
@@ -75,6 +86,7 @@ PeloxRun runPelox(const QString &workDir, const QString &busAddress,
     run.exitStatus = pelox.exitStatus();
     run.exitCode = pelox.exitCode();
     run.standardError = QString::fromUtf8(pelox.readAllStandardError());
+    run.standardOutput = QString::fromUtf8(pelox.readAllStandardOutput());
     QFile log(logPath);
     if (log.open(QIODevice::ReadOnly | QIODevice::Text))
         run.driverLog = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -33,12 +33,17 @@ struct PeloxRun
     int exitCode = -1;
     QStringList driverLog; // the lines the test driver wrote
     QString standardError;
+    QString standardOutput;
 };
 
 // Runs pelox in workDir on the given bus (empty: an address where no bus listens) with the test
-// driver loaded; extra holds more environment variables. Waits at most timeoutMs. When given,
-// childSetup runs in the child just before pelox is started there (its standard streams already
-// set up).
+// driver loaded, in a C locale; extra holds more environment variables (LANG among them, to run
+// in another). Waits at most timeoutMs. When given, childSetup runs in the child just before
+// pelox is started there (its standard streams already set up).
 PeloxRun runPelox(const QString &workDir, const QString &busAddress,
     const QProcessEnvironment &extra = {}, int timeoutMs = 30000,
     const std::function<void()> &childSetup = {});
+
+// The environment runPelox gives pelox, for a test that runs it by itself.
+QProcessEnvironment peloxEnvironment(
+    const QString &workDir, const QString &busAddress, const QProcessEnvironment &extra = {});

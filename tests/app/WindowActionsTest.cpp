@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QMetaMethod>
@@ -115,8 +116,11 @@ TEST_F(WindowActions, StartUpClearsTheLcdOnceAndLeavesWinampsVolumeAlone)
             << "frame " << i << " '" << frames[i].opcode << "'";
     EXPECT_EQ(m_window->Slider2->value(), 127);
     EXPECT_EQ(m_window->LCDNumber4->intValue(), 0);
+    // Asking for the volume (wParam -666) is all the start-up says about it.
     for (const auto &m : m_windows.messages())
-        EXPECT_FALSE(m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume) << m;
+        EXPECT_FALSE(m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume
+            && m.wParam != std::uintptr_t(-666))
+            << m;
     EXPECT_TRUE(capture.warnings.isEmpty()) << capture.warnings.join('\n').toStdString();
     EXPECT_STREQ(m_window->metaObject()->className(), "maindialogImpl");
 }
@@ -432,3 +436,76 @@ TEST_F(WindowActions, CodesGivenInTheKeysSectionActAsTheirRows)
 }
 
 } // namespace
+
+// A player at full volume: the slider and its readout show 255 at once without sending it, and
+// the remote's first volume-up leaves the player at full volume, which the LCD's indicator shows.
+TEST_F(WindowActions, VolumeStartsFromThePlayersOwnAndTheSliderShowsItWithoutSendingIt)
+{
+    m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, std::uintptr_t(-666), WinampSetVolume, 255);
+    createWindow();
+    EXPECT_EQ(m_window->Slider2->value(), 255);
+    EXPECT_EQ(m_window->LCDNumber4->intValue(), 255);
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    const auto volumesSet = [this] {
+        std::vector<std::uintptr_t> set;
+        for (const auto &m : m_windows.messagesTo(m_winamp))
+            if (m.message == WM_USER_MESSAGE && m.lParam == WinampSetVolume
+                && m.wParam != std::uintptr_t(-666))
+                set.push_back(m.wParam);
+        return set;
+    };
+    EXPECT_TRUE(volumesSet().empty()) << "showing the player's volume sends nothing";
+
+    m_unit.holdKey(0x02018000, 1); // volume up
+    ASSERT_TRUE(waitUntil([&] { return !volumesSet().empty(); }, CycleTimeoutMs));
+    EXPECT_EQ(volumesSet(), std::vector<std::uintptr_t> { 255 });
+    m_unit.clearFrames();
+    ASSERT_TRUE(waitForStatusUpdates(2));
+    const auto indicators = framesWith(m_unit.frames(), 'b');
+    ASSERT_FALSE(indicators.empty());
+    EXPECT_EQ(indicators.back().bytes[3], 255);
+}
+
+// Started to wait for a player, the window says so and opens no port; once a player appears the
+// start goes on as usual and the notice goes.
+TEST_F(WindowActions, WaitingForAPlayerTheWindowSaysSoAndStartsOnceOneAppears)
+{
+    m_windows.removeWindow(m_winamp);
+    m_window = std::make_unique<maindialogImpl>(nullptr, nullptr, false, Qt::WindowFlags {},
+        PlayerAbsence::Wait);
+    EXPECT_EQ(m_window->TxtEeprom->toPlainText(),
+        QString::fromUtf8("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
+    QThread::msleep(300);
+    EXPECT_EQ(m_unit.frameCount(), 0u);
+
+    m_winamp = m_windows.addWindow("Winamp v2.x", "1. Artiste - Titre - Winamp");
+    m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, std::uintptr_t(-666), WinampSetVolume, 200);
+    ASSERT_TRUE(waitUntil([&] { return m_window->worker()->isRunning(); }, CycleTimeoutMs));
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    EXPECT_TRUE(m_window->TxtEeprom->toPlainText().isEmpty());
+    EXPECT_EQ(m_window->Slider2->value(), 200);
+    EXPECT_EQ(m_unit.frames().at(0).opcode, 'C');
+}
+
+// A unit that acknowledges nothing for 5 s is told in the text view, naming the port, and the
+// notice goes once it answers again; what goes on the wire does not change.
+TEST_F(WindowActions, ASilentUnitIsToldAfterFiveSecondsAndTheNoticeGoesWhenItAnswers)
+{
+    createWindow();
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
+    EXPECT_TRUE(notice().isEmpty());
+
+    m_unit.setSilent(true);
+    QElapsedTimer silence;
+    silence.start();
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }, 20000));
+    EXPECT_GE(silence.elapsed(), 4000) << "told only after some 5 s without an answer";
+    EXPECT_EQ(notice(),
+        QString::fromUtf8("Pas de réponse de l'afficheur sur %1 : est-il allumé, et est-ce bien "
+                          "son port ?")
+            .arg(QString::fromStdString(m_link.path())));
+
+    m_unit.setSilent(false);
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 20000)) << notice().toStdString();
+}

@@ -1,5 +1,6 @@
 // Tests of WinampControl against FakeWindowSystem: the window search, the exact messages of each
-// command and query, the volume steps and mute, and the position and length figures.
+// command and query, the volume taken from the player, the volume steps and mute, and the
+// position and length figures.
 #include "WinampControl.h"
 #include "FakeWindowSystem.h"
 #include "PositionSplit.h"
@@ -54,7 +55,10 @@ TEST_P(WinampSearch, FindsInOrderV1ThenV2ThenTitle)
     EXPECT_EQ(control.window, c.expected < 0 ? 0 : handles[c.expected]);
     EXPECT_EQ(control.isFound(), c.expected >= 0);
     EXPECT_EQ(ws.searches().size(), c.searchCount);
-    EXPECT_TRUE(ws.messages().empty()) << "making a controller sends nothing";
+    const Messages asked = c.expected < 0
+        ? Messages {}
+        : Messages { { handles[c.expected], WM_USER_MESSAGE, std::uintptr_t(-666), 122 } };
+    EXPECT_EQ(ws.messages(), asked) << "making a controller only asks the window for its volume";
     EXPECT_EQ(control.volume, 127);
     EXPECT_EQ(control.muted, 0);
 }
@@ -88,6 +92,76 @@ TEST(WinampControl, SearchAgainFollowsWinampAndKeepsVolume)
     EXPECT_EQ(control.muted, 1);
 }
 
+// --- The volume taken from the player -------------------------------------------------------
+
+constexpr std::uintptr_t VolumeQuery = std::uintptr_t(-666);
+
+TEST(WinampControl, StartsFromThePlayersVolumeWhereItCanBeRead)
+{
+    const struct
+    {
+        const char *name;
+        std::intptr_t answer; // to WM_USER 122 with -666
+        std::uint8_t volume; // after the first search
+        bool askedAgain; // at the next search of the same window
+    } rows[] = {
+        { "full", 255, 255, false },
+        { "half", 128, 128, false },
+        { "one", 1, 1, false },
+        { "no answer", 0, 127, false },
+        { "not known yet", -1, 127, true },
+        { "out of range", 256, 127, false },
+    };
+    for (const auto &row : rows) {
+        FakeWindowSystem ws;
+        const WindowHandle winamp = ws.addWindow("Winamp v2.x", "Winamp");
+        ws.setAnswer(winamp, WM_USER_MESSAGE, VolumeQuery, 122, row.answer);
+        WinampControl control(ws);
+        EXPECT_EQ(control.volume, row.volume) << row.name;
+        ws.clearMessages();
+        control.findWindow();
+        const Messages again = row.askedAgain
+            ? Messages { { winamp, WM_USER_MESSAGE, VolumeQuery, 122 } }
+            : Messages {};
+        EXPECT_EQ(ws.messages(), again) << row.name;
+    }
+}
+
+TEST(WinampControl, FirstStepGoesFromThePlayersVolume)
+{
+    FakeWindowSystem ws;
+    const WindowHandle winamp = ws.addWindow("Winamp v2.x", "Winamp");
+    ws.setAnswer(winamp, WM_USER_MESSAGE, VolumeQuery, 122, 255);
+    WinampControl control(ws);
+    ws.clearMessages();
+    control.volumeUp();
+    control.volumeDown();
+    EXPECT_EQ(ws.messages(),
+        (Messages { { winamp, WM_USER_MESSAGE, 255, 122 }, { winamp, WM_USER_MESSAGE, 239, 122 } }))
+        << "at full volume, up stays at full, and down goes one step below it";
+}
+
+TEST(WinampControl, APlayerThatChangesOrComesBackGivesItsVolume)
+{
+    FakeWindowSystem ws;
+    const WindowHandle first = ws.addWindow("Winamp v2.x", "Winamp");
+    ws.setAnswer(first, WM_USER_MESSAGE, VolumeQuery, 122, 200);
+    WinampControl control(ws);
+    ASSERT_EQ(control.volume, 200);
+    control.volumeUp();
+    control.findWindow();
+    EXPECT_EQ(control.volume, 216) << "the same window is not asked again";
+
+    ws.removeWindow(first);
+    control.findWindow();
+    EXPECT_EQ(control.volume, 216) << "no window: the volume is kept";
+    const WindowHandle second = ws.addWindow("Winamp v2.x", "Winamp");
+    ws.setAnswer(second, WM_USER_MESSAGE, VolumeQuery, 122, 64);
+    control.findWindow();
+    EXPECT_EQ(control.window, second);
+    EXPECT_EQ(control.volume, 64);
+}
+
 // --- Exact messages of the commands and queries ----------------------------------------------
 
 class WinampMessages : public ::testing::Test
@@ -96,6 +170,9 @@ protected:
     FakeWindowSystem ws;
     WindowHandle winamp = ws.addWindow("Winamp v1.x", "Winamp");
     WinampControl control { ws };
+
+    // The volume query of the construction is left out of what the tests compare.
+    void SetUp() override { ws.clearMessages(); }
 
     Message cmd(std::uintptr_t wParam, std::intptr_t lParam = 0) const
     {
@@ -281,6 +358,7 @@ TEST(WinampControl, EachInstanceKeepsItsOwnVolume)
     const WindowHandle winamp = ws.addWindow("Winamp v2.x", "Winamp");
     WinampControl windowControl(ws);
     WinampControl remoteControl(ws);
+    ws.clearMessages();
     windowControl.setVolume(200);
     remoteControl.volumeUp();
     EXPECT_EQ(ws.messages(),

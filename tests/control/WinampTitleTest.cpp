@@ -43,6 +43,7 @@ TEST_P(WinampTitle, FromWindowText)
     FakeWindowSystem ws;
     ws.addWindow("Winamp v2.x", "Winamp", GetParam().windowText);
     WinampControl control(ws);
+    ws.clearMessages(); // the construction's volume query
     QString title = QStringLiteral("stale");
     control.displayTitle(title);
     EXPECT_EQ(title, latin1(GetParam().title));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,13 +331,36 @@ TEST_F(DisplayUnitTest, PictureGoesOutLeftHalvesFirstAndLandsWhereDrawn)
     EXPECT_EQ(m_unit.asciiArt(), joined(lines));
 }
 
-TEST_F(DisplayUnitTest, PictureWithOneAcknowledgedBlockIsNotSentAgain)
+// The unit answers only the frames numbered in acknowledged: a block it does not answer is sent
+// again on its own, at once, up to the attempt count, and the picture counts as shown only when
+// every block was acknowledged.
+TEST_F(DisplayUnitTest, UnacknowledgedPictureBlocksAreSentAgainOnTheirOwn)
 {
+    const struct
+    {
+        const char *label;
+        std::set<std::uint64_t> acknowledged;
+        bool result;
+        std::vector<int> indices; // the block index of each frame on the line
+    } rows[] = {
+        { "third block answered on its second try", { 1, 2, 4, 5, 6, 7, 8, 9 }, true,
+            { 0, 2, 4, 4, 6, 1, 3, 5, 7 } },
+        { "third block never answered", { 1, 2, 10, 11, 12, 13, 14 }, false,
+            { 0, 2, 4, 4, 4, 4, 4, 4, 4, 6, 1, 3, 5, 7 } },
+    };
     DisplayUnit &display = boundUnit();
     const picture_packer::Picture picture = pack(pictureFixture());
-    m_unit.acknowledgeOnly({ 1 });
-    EXPECT_TRUE(display.putPicture(picture.data(), 7));
-    EXPECT_EQ(waitForFrames(8).size(), 8u);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        m_unit.clearFrames();
+        m_unit.acknowledgeOnly(row.acknowledged);
+        EXPECT_EQ(display.putPicture(picture.data(), 7), row.result);
+        m_unit.clearScript();
+        std::vector<int> indices;
+        for (const auto &frame : waitForFrames(row.indices.size()))
+            indices.push_back(frame.bytes.size() == 66 ? frame.bytes[3] : -1);
+        EXPECT_EQ(indices, row.indices);
+    }
 }
 
 TEST_F(DisplayUnitTest, PictureToASilentUnitMakesEveryAttemptAndFails)
@@ -347,6 +371,62 @@ TEST_F(DisplayUnitTest, PictureToASilentUnitMakesEveryAttemptAndFails)
     EXPECT_FALSE(display.putPicture(picture.data(), 7));
     EXPECT_EQ(waitForFrames(56).size(), 56u);
 }
+
+// Faults on the way to the unit, three seeds each: 1 % of the bytes lost, or 0.5 % of them with a
+// bit flipped. Every block that is not acknowledged is sent again, so the whole picture arrives
+// and is reported so. (Two flips in one frame can cancel out in its sum checksum, which neither
+// side can tell from a good frame: the flip rate is one at which that stays rare.)
+struct IncomingFaultRow
+{
+    const char *label;
+    double EmulatedUnit::FaultConfig::*fault;
+    double rate;
+    std::uint64_t seed;
+};
+
+class PictureThroughIncomingFaults : public DisplayUnitTest,
+                                     public ::testing::WithParamInterface<IncomingFaultRow>
+{
+};
+
+TEST_P(PictureThroughIncomingFaults, ArrivesWholeAndIsReportedSo)
+{
+    DisplayUnit &display = boundUnit();
+    const auto lines = pictureFixture();
+    const picture_packer::Picture picture = pack(lines);
+    EmulatedUnit::FaultConfig faults;
+    faults.seed = GetParam().seed;
+    faults.*GetParam().fault = GetParam().rate;
+    m_unit.setFaults(faults);
+
+    const bool acknowledged = display.putPicture(picture.data(), 7);
+    const std::uint64_t hits = m_unit.lostIncomingCount() + m_unit.flippedIncomingCount();
+    m_unit.setFaults(EmulatedUnit::FaultConfig {});
+
+    ASSERT_GT(hits, 0u) << "the faults must have hit the picture";
+    EXPECT_TRUE(acknowledged);
+    std::vector<std::string> shown;
+    std::string art = m_unit.asciiArt();
+    for (std::size_t at = 0; at < art.size(); at = art.find('\n', at) + 1)
+        shown.push_back(art.substr(at, art.find('\n', at) - at));
+    ASSERT_EQ(shown.size(), 32u);
+    int wrongRows = 0;
+    for (int y = 0; y < 32; ++y)
+        wrongRows += shown[y] != lines[y] ? 1 : 0;
+    EXPECT_EQ(wrongRows, 0) << "LCD rows wrong of 32, " << hits << " bytes hit";
+}
+
+constexpr auto LostIn = &EmulatedUnit::FaultConfig::lostIncomingByte;
+constexpr auto FlippedIn = &EmulatedUnit::FaultConfig::flippedIncomingByte;
+
+INSTANTIATE_TEST_SUITE_P(Seeded, PictureThroughIncomingFaults,
+    ::testing::Values(IncomingFaultRow { "lost1", LostIn, 0.01, 1 },
+        IncomingFaultRow { "lost2", LostIn, 0.01, 2 },
+        IncomingFaultRow { "lost3", LostIn, 0.01, 3 },
+        IncomingFaultRow { "flipped1", FlippedIn, 0.005, 1 },
+        IncomingFaultRow { "flipped2", FlippedIn, 0.005, 2 },
+        IncomingFaultRow { "flipped3", FlippedIn, 0.005, 3 }),
+    [](const ::testing::TestParamInfo<IncomingFaultRow> &info) { return info.param.label; });
 
 TEST_F(DisplayUnitTest, DrawingCommandsShowOnTheLcd)
 {

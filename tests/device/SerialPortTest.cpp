@@ -307,24 +307,42 @@ TEST(SerialPortOpen, FailureNamesTheSystemsReason)
     }
 }
 
-// Root opens any device, so the refusal itself cannot be provoked here; its text can. The group
-// named is the one that owns the device.
-TEST(SerialPortOpen, RefusedDeviceNamesTheGroupThatOwnsIt)
+// Root opens any device, so the refusal itself cannot be provoked here; its text can. A group is
+// suggested only where it is not root's and may read and write the device; otherwise the text
+// says the device is its owner's alone and points at a udev rule.
+TEST(SerialPortOpen, RefusedDeviceSuggestsAGroupOnlyWhereJoiningItHelps)
 {
-    TempDir dir;
-    const std::string device = dir.file("ttyFAKE");
-    std::FILE *file = std::fopen(device.c_str(), "w");
-    ASSERT_NE(file, nullptr) << device;
-    std::fclose(file);
     const group *dialout = ::getgrnam("dialout");
-    const bool owned
-        = dialout && ::chown(device.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) == 0;
-
-    const std::string text = serial_native::describeError(EACCES, device.c_str());
-    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
-    EXPECT_NE(text.find("usermod -aG"), std::string::npos) << text;
-    if (owned) {
-        EXPECT_NE(text.find("the group that owns the device (dialout)"), std::string::npos) << text;
+    ASSERT_NE(dialout, nullptr) << "Debian always has the dialout group";
+    const struct
+    {
+        const char *name;
+        gid_t group;
+        mode_t mode;
+        const char *expected; // in the text
+        const char *never; // not in the text
+    } rows[] = {
+        { "dialout 0660", dialout->gr_gid, 0660,
+            "the group that owns the device (dialout): sudo usermod -aG dialout $USER", "owner" },
+        { "root:root 0600", 0, 0600, "the device is open to its owner (root) only: a udev rule",
+            "usermod" },
+        { "root group 0660", 0, 0660, "open to its owner (root) only", "usermod" },
+        { "dialout read-only 0640", dialout->gr_gid, 0640, "open to its owner (root) only",
+            "usermod" },
+    };
+    for (const auto &row : rows) {
+        TempDir dir;
+        const std::string device = dir.file("ttyFAKE");
+        std::FILE *file = std::fopen(device.c_str(), "w");
+        ASSERT_NE(file, nullptr) << device;
+        std::fclose(file);
+        if (::chown(device.c_str(), 0, row.group) != 0)
+            GTEST_SKIP() << "giving a file to root and another group takes root";
+        ASSERT_EQ(::chmod(device.c_str(), row.mode), 0) << row.name;
+        const std::string text = serial_native::describeError(EACCES, device.c_str());
+        EXPECT_NE(text.find("Permission denied"), std::string::npos) << row.name << ": " << text;
+        EXPECT_NE(text.find(row.expected), std::string::npos) << row.name << ": " << text;
+        EXPECT_EQ(text.find(row.never), std::string::npos) << row.name << ": " << text;
     }
 }
 

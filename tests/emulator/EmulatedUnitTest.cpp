@@ -504,6 +504,21 @@ TEST(EmulatedUnitTest, EachFaultDoesWhatItSays)
     auto bytesLost = unitWith(&EmulatedUnit::FaultConfig::lostReplyByte);
     EXPECT_EQ(feed(*bytesLost, frame('i')), text("6E\r"));
     EXPECT_EQ(lost->unacknowledgedCount(), 1u);
+
+    // On the way in: a lost byte never reaches the frame search, a flipped one reaches it changed.
+    auto lostIn = unitWith(&EmulatedUnit::FaultConfig::lostIncomingByte);
+    EXPECT_TRUE(feed(*lostIn, clear).empty());
+    EXPECT_EQ(lostIn->frameCount(), 0u);
+    EXPECT_FALSE(lostIn->hasPartialFrame());
+    EXPECT_EQ(lostIn->lostIncomingCount(), clear.size());
+
+    auto flippedIn = unitWith(&EmulatedUnit::FaultConfig::flippedIncomingByte);
+    const Bytes textFrameBytes = textFrame(0, 0, 0, "AB");
+    EXPECT_TRUE(feed(*flippedIn, textFrameBytes).empty());
+    EXPECT_EQ(flippedIn->flippedIncomingCount(), textFrameBytes.size());
+    for (const auto &record : flippedIn->frames())
+        EXPECT_FALSE(record.checksumOk);
+    EXPECT_EQ(flippedIn->asciiArt(), EmulatedUnit().asciiArt()) << "nothing was drawn";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The emulator window's keypad and LCD, offscreen: a keypad button reports its code to key
-// requests exactly while it is held, a keyboard shortcut does the same, every key code of the
+// requests while it is held and for at least a frame's time, a keyboard shortcut does the same
+// with the focus on the LCD from the start, the window fits the screen, every key code of the
 // table has its button, a typed code is sent while its button is held, the line controls and
 // the script's line steps set the link's timing, and the LCD's backlight follows the level.
 #include "EmulatedUnit.h"
@@ -8,9 +9,11 @@
 #include "RemoteKeys.h"
 #include "Script.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -20,11 +23,15 @@
 
 namespace {
 
-std::uint32_t pollKey(EmulatedUnit &unit)
+using Clock = EmulatedUnit::Clock;
+using std::chrono::milliseconds;
+
+// A key request answered as if it arrived at the given time (the unit's clock, no waiting).
+std::uint32_t pollKey(EmulatedUnit &unit, Clock::time_point at = Clock::now())
 {
     std::uint8_t frame[] = { 0x01, 0x04, 'i', 0x6E };
     std::vector<std::uint8_t> reply;
-    for (const auto &chunk : unit.consume(frame, sizeof frame))
+    for (const auto &chunk : unit.consume(frame, sizeof frame, at))
         reply.insert(reply.end(), chunk.bytes.begin(), chunk.bytes.end());
     if (reply.size() != 7)
         return 0;
@@ -41,6 +48,16 @@ QPushButton *buttonFor(QWidget &window, std::uint32_t code)
     for (QPushButton *b : window.findChildren<QPushButton *>()) {
         if (b->toolTip().startsWith(tip))
             return b;
+    }
+    return nullptr;
+}
+
+// The code field (the spin boxes hold line edits of their own).
+QLineEdit *codeField(QWidget &window)
+{
+    for (QLineEdit *field : window.findChildren<QLineEdit *>()) {
+        if (field->placeholderText() == QStringLiteral("0x800F0420"))
+            return field;
     }
     return nullptr;
 }
@@ -63,22 +80,79 @@ protected:
     MainWindow m_window { m_unit, m_link, EmulatorOptions {}, {} };
 };
 
-TEST_F(EmulatorWindowTest, KeypadButtonSendsItsCodeWhileHeld)
+// A click reports its code for at least 110 ms however short it was, and a button held longer
+// reports it for as long as it is held; a keyboard shortcut acts the same.
+TEST_F(EmulatorWindowTest, KeypadButtonSendsItsCodeWhileHeldAndForAWholeFrame)
 {
     QPushButton *next = buttonFor(m_window, 0x02730C00);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->text(), QStringLiteral("Next"));
     EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+
+    const auto before = Clock::now();
     QTest::mousePress(next, Qt::LeftButton);
-    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
-    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
     QTest::mouseRelease(next, Qt::LeftButton);
-    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+    const auto after = Clock::now();
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u) << "an instant click is still reported";
+    EXPECT_EQ(pollKey(m_unit, before + milliseconds(105)), 0x02730C00u);
+    EXPECT_EQ(pollKey(m_unit, after + milliseconds(111)), EmulatedUnit::NoKey);
+
+    QTest::mousePress(next, Qt::LeftButton);
+    const auto held = Clock::now() + std::chrono::seconds(10);
+    EXPECT_EQ(pollKey(m_unit, held), 0x02730C00u) << "held: reported for as long as it is held";
+    QTest::mouseRelease(next, Qt::LeftButton);
+    EXPECT_EQ(pollKey(m_unit, held + milliseconds(1)), EmulatedUnit::NoKey);
 
     QTest::keyPress(&m_window, Qt::Key_Right);
-    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
     QTest::keyRelease(&m_window, Qt::Key_Right);
-    EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
+    EXPECT_EQ(pollKey(m_unit, Clock::now() + milliseconds(111)), EmulatedUnit::NoKey);
+}
+
+// The keyboard reaches the keypad from the start (the focus is on the LCD, not in the first
+// spin box, which would take the digits), and a click on the LCD takes the focus back.
+TEST_F(EmulatorWindowTest, ShortcutsWorkAtStartAndAClickOnTheLcdTakesTheFocusBack)
+{
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    auto *lcd = m_window.findChild<LcdWidget *>();
+    ASSERT_NE(lcd, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), lcd);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(pollKey(m_unit), 0x02730C00u);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(pollKey(m_unit, Clock::now() + milliseconds(111)), EmulatedUnit::NoKey);
+
+    QSpinBox *spin = m_window.findChild<QSpinBox *>();
+    ASSERT_NE(spin, nullptr);
+    spin->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), spin);
+    QTest::mouseClick(lcd, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), lcd);
+}
+
+// The window fits a 1280 x 800 screen (the frame log hidden) with room for a title bar, and a
+// position given on the command line is kept within the screen.
+TEST_F(EmulatorWindowTest, WindowFitsTheScreenWhereverItIsPlaced)
+{
+    const QSize size = m_window.sizeHint();
+    EXPECT_LE(size.width(), 1280);
+    EXPECT_LE(size.height(), 760);
+    m_window.resize(size);
+    m_window.show();
+    const QRect area = m_window.screen()->availableGeometry();
+    m_window.placeWithinScreen(area.left() + 10, area.top() + 10);
+    EXPECT_EQ(m_window.frameGeometry().topLeft(), area.topLeft() + QPoint(10, 10));
+    m_window.placeWithinScreen(area.right() - 10, area.bottom() - 10);
+    if (m_window.frameGeometry().width() <= area.width()) {
+        EXPECT_LE(m_window.frameGeometry().right(), area.right());
+    }
+    if (m_window.frameGeometry().height() <= area.height()) {
+        EXPECT_LE(m_window.frameGeometry().bottom(), area.bottom());
+    }
+    EXPECT_GE(m_window.frameGeometry().left(), area.left());
+    EXPECT_GE(m_window.frameGeometry().top(), area.top());
 }
 
 TEST_F(EmulatorWindowTest, EveryKeyOfTheTableHasOneButton)
@@ -97,7 +171,7 @@ TEST_F(EmulatorWindowTest, EveryKeyOfTheTableHasOneButton)
 
 TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
 {
-    auto *field = m_window.findChild<QLineEdit *>();
+    QLineEdit *field = codeField(m_window);
     ASSERT_NE(field, nullptr);
     QPushButton *send = sendButton(m_window);
     ASSERT_NE(send, nullptr);
@@ -130,7 +204,7 @@ TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
         EXPECT_EQ(pollKey(m_unit), expected);
         EXPECT_EQ(pollKey(m_unit), expected) << "held: every poll reports it";
         QTest::mouseRelease(send, Qt::LeftButton);
-        EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
+        EXPECT_EQ(pollKey(m_unit, Clock::now() + milliseconds(111)), EmulatedUnit::NoKey);
     }
     // Typing a digit into the field is not the keypad's digit shortcut.
     field->clear();
@@ -138,28 +212,35 @@ TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)
     EXPECT_EQ(pollKey(m_unit), EmulatedUnit::NoKey);
 }
 
+// A typed code is let go through its button, as a click (reported for a frame's time); a key
+// held by a 'press' step is let go at the step's time exactly.
 TEST(EmulatorWindowScriptTest, TypeStepFillsTheFieldAndHoldsItsButtonUntilRelease)
 {
     struct Case
     {
         const char *script;
+        bool typed;
         bool held;
+        std::uint32_t now; // reported at once
     };
-    for (const Case c : { Case { "at 0 type 0x800F0420", true },
-             Case { "at 0 type 0x800F0420; at 0 release", false } }) {
+    for (const Case c : { Case { "at 0 type 0x800F0420", true, true, 0x800F0420u },
+             Case { "at 0 type 0x800F0420; at 0 release", true, false, 0x800F0420u },
+             Case { "at 0 press 0x800F0420; at 0 release", false, false, EmulatedUnit::NoKey } }) {
         SCOPED_TRACE(c.script);
         EmulatedUnit unit;
         PtyLink link(unit);
         const ScriptParse script = parseScript(c.script);
         ASSERT_TRUE(script.ok) << script.error;
         MainWindow window(unit, link, EmulatorOptions {}, script.steps);
-        auto *field = window.findChild<QLineEdit *>();
+        QLineEdit *field = codeField(window);
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->text(), QStringLiteral("0x800F0420"));
+        EXPECT_EQ(field->text(), c.typed ? QStringLiteral("0x800F0420") : QString());
         QPushButton *send = sendButton(window);
         ASSERT_NE(send, nullptr);
         EXPECT_EQ(send->isDown(), c.held);
-        EXPECT_EQ(pollKey(unit), c.held ? 0x800F0420u : EmulatedUnit::NoKey);
+        EXPECT_EQ(pollKey(unit), c.now);
+        EXPECT_EQ(pollKey(unit, Clock::now() + milliseconds(111)),
+            c.held ? 0x800F0420u : EmulatedUnit::NoKey);
     }
 }
 

@@ -298,6 +298,12 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
         applyToUnit(step, unit);
     EXPECT_EQ(unit.temperature(0), -5);
     EXPECT_EQ(unit.faults().seed, 7u);
+    EXPECT_EQ(unit.faults().lostIncomingByte, 0.0) << "the faults on the way in default to none";
+    const ScriptParse inward = parseScript("at 0 faults 9 0 0 0 0 0.01 0.02");
+    ASSERT_TRUE(inward.ok) << inward.error;
+    applyToUnit(inward.steps[0], unit);
+    EXPECT_DOUBLE_EQ(unit.faults().lostIncomingByte, 0.01);
+    EXPECT_DOUBLE_EQ(unit.faults().flippedIncomingByte, 0.02);
 
     const char *const bad[] = {
         "hold 0x1 2", // no time
@@ -310,6 +316,9 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
         "at 10 baud 100", // below 300 baud
         "at 10 baud fast", //
         "at 10 reply-latency 256", // adapters go to 255 ms
+        "at 10 png lcd.png 0", // scales go from 1 to 64, as --scale
+        "at 10 png lcd.png 100000", //
+        "at 10 faults 1 0 0 0 0 0.1 2", // a probability above 1 on the way in
         "at -5 quit", //
     };
     for (const char *text : bad) {

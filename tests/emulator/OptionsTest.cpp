@@ -61,6 +61,8 @@ TEST(EmulatorOptions, MalformedValuesAreRefused)
         { "--position" },
         { "--scale", "0" },
         { "--lost", "1.5" },
+        { "--lost-in", "1.5" },
+        { "--flipped-in", "-0.1" },
         { "--baud", "299" },
         { "--baud", "57600x" },
         { "--baud", "-1" },
@@ -73,6 +75,37 @@ TEST(EmulatorOptions, MalformedValuesAreRefused)
         EXPECT_FALSE(parsed.ok) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_FALSE(parsed.error.empty());
     }
+}
+
+TEST(EmulatorOptions, RefusalsSayWhatWasWrong)
+{
+    const std::string folder = ::testing::TempDir();
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string error;
+    } rows[] = {
+        { { "--scale", "0" }, "--scale 0: expected a scale from 1 to 64" },
+        { { "--script", folder },
+            "--script " + folder + ": cannot read " + folder + ": it is a directory" },
+        { { "--script", "/nonexistent/steps" },
+            "--script /nonexistent/steps: cannot read /nonexistent/steps" },
+    };
+    for (const auto &row : rows) {
+        const OptionsParse parsed = parse(row.args);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, row.error);
+    }
+}
+
+TEST(EmulatorOptions, FaultsOnTheWayToTheUnitAreTaken)
+{
+    const OptionsParse parsed
+        = parse({ "--lost-in", "0.01", "--flipped-in", "0.02", "--seed", "5" });
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_DOUBLE_EQ(parsed.options.faults.lostIncomingByte, 0.01);
+    EXPECT_DOUBLE_EQ(parsed.options.faults.flippedIncomingByte, 0.02);
+    EXPECT_EQ(parsed.options.faults.seed, 5u);
 }
 
 } // namespace

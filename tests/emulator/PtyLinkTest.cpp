@@ -110,33 +110,41 @@ TEST(PtyLinkTest, PortOpensExclusivelyAgainAndAgain)
     EXPECT_GT(link.bytesSent(), 0u);
 }
 
+std::string linkTarget(const std::string &path)
+{
+    char target[4096] = {};
+    return ::readlink(path.c_str(), target, sizeof target - 1) > 0 ? target : "";
+}
+
+// A pseudo-terminal name that no pseudo-terminal has now: what a link of an ended emulator holds.
+std::string vanishedPseudoTerminal()
+{
+    struct stat st
+    {
+    };
+    for (int n = 99999;; --n) {
+        const std::string name = "/dev/pts/" + std::to_string(n);
+        if (::stat(name.c_str(), &st) != 0)
+            return name;
+    }
+}
+
 TEST(PtyLinkTest, SymlinkLivesAsLongAsTheLink)
 {
     TempDir dir;
     EmulatedUnit unit;
     const std::string path = dir.file("unit");
     {
-        // A link left behind by an earlier run is replaced.
-        ASSERT_EQ(::symlink("/nonexistent", path.c_str()), 0);
+        // A link left behind by an emulator that has ended is replaced.
+        ASSERT_EQ(::symlink(vanishedPseudoTerminal().c_str(), path.c_str()), 0);
         PtyLink link(unit);
         ASSERT_TRUE(link.start(path)) << link.error();
-        char target[256] = {};
-        ASSERT_GT(::readlink(path.c_str(), target, sizeof target - 1), 0);
-        EXPECT_EQ(std::string(target), link.slaveName());
+        EXPECT_EQ(linkTarget(path), link.slaveName());
     }
     struct stat st
     {
     };
     EXPECT_NE(::lstat(path.c_str(), &st), 0) << "the destructor removes the link";
-
-    // Anything but a symlink at the path is left alone.
-    const std::string file = dir.file("file");
-    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
-    PtyLink refused(unit);
-    EXPECT_FALSE(refused.start(file));
-    EXPECT_FALSE(refused.error().empty());
-    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
 
     // Without a path the slave's own name is the path.
     PtyLink plain(unit);
@@ -145,6 +153,107 @@ TEST(PtyLinkTest, SymlinkLivesAsLongAsTheLink)
     plain.stop();
     plain.stop();
     EXPECT_FALSE(plain.isRunning());
+}
+
+// What is at the path and was not made by an emulator now gone stays as it was: a user's file, a
+// user's link (to a file, or dangling), and the live link of another emulator, which keeps
+// serving.
+TEST(PtyLinkTest, PathsAnEmulatorDidNotLeaveAreRefusedAndLeftAlone)
+{
+    TempDir dir;
+    EmulatedUnit unit;
+    const std::string file = dir.file("settings.conf.real");
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::symlink(file.c_str(), dir.file("settings.conf").c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent", dir.file("dangling").c_str()), 0);
+    EmulatedUnit firstUnit;
+    PtyLink first(firstUnit);
+    ASSERT_TRUE(first.start(dir.file("live"))) << first.error();
+
+    const struct
+    {
+        const char *name;
+        const char *says;
+    } rows[] = {
+        { "settings.conf.real", "not a symbolic link" },
+        { "settings.conf", "not one an emulator made" },
+        { "dangling", "not one an emulator made" },
+        { "live", "is in use" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.file(row.name);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::string target = linkTarget(path);
+        PtyLink second(unit);
+        EXPECT_FALSE(second.start(path));
+        EXPECT_NE(second.error().find(row.says), std::string::npos) << second.error();
+        EXPECT_NE(second.error().find(path), std::string::npos) << "the message names the path";
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(linkTarget(path), target);
+    }
+    const int fd = openLikeSerialPort(dir.file("live"));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(exchange(fd, Clear, 3), (Bytes { '4', '8', '\r' })) << "the first link still serves";
+    ::close(fd);
+}
+
+// A host that polls without reading the answers: the link stops reading once answers wait, so
+// the host's writes stall on the full line while the link's own bytes stay bounded; once the host
+// reads, every answer it gets is whole and the link answers again.
+TEST(PtyLinkTest, PollFloodFillsTheLineNotTheLinksMemory)
+{
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start()) << link.error();
+    const int fd = openLikeSerialPort(link.path());
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    constexpr std::size_t Flood = 1 << 20;
+    Bytes polls;
+    for (int i = 0; i < 64; ++i)
+        polls.insert(polls.end(), ReadKey.begin(), ReadKey.end());
+    std::size_t written = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(4);
+    while (written < Flood && Clock::now() < deadline) {
+        const ssize_t n = ::write(fd, polls.data(), polls.size());
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        pollfd p { fd, POLLOUT, 0 };
+        if (::poll(&p, 1, 300) == 0)
+            break; // the line stays full: the link has stopped reading
+    }
+    EXPECT_LT(written, Flood) << "the host's writes must stall";
+    EXPECT_LT(link.bytesReceived(), 256u * 1024) << "read only as fast as it is answered";
+    EXPECT_LE(link.waitingBytes(), 2 * PtyLink::MaxWaitingBytes);
+
+    // The host reads until the line is quiet: every poll it wrote is answered in step (an
+    // acknowledgement and a key, 7 bytes each), and the link answers a new frame at once.
+    std::size_t answered = 0;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 300) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answered += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(answered, written / ReadKey.size() * 7);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    EXPECT_EQ(exchange(fd, Clear, 3), (Bytes { '4', '8', '\r' }));
+    ::close(fd);
 }
 
 // Linux keeps a pseudo-terminal's exclusive flag after its holder closes it; the link clears it so

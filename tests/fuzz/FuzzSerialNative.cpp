@@ -148,6 +148,11 @@ void purge(std::intptr_t)
 
 void close(std::intptr_t) { }
 
+std::string devicePath(const char *portName)
+{
+    return portName;
+}
+
 std::string describeError(int error, const char *portName)
 {
     return std::string(portName) + ": error " + std::to_string(error);

@@ -1,8 +1,7 @@
 // The MPRIS window system against misbehaving players: every row of the test player's hostile
 // values answers Winamp's queries in range and never writes a NaN volume back; a player that
-// holds its name and never answers is chosen only when no other player is there; a player that
-// floods "Metadata changed" signals is read at most once per read interval, and commands and
-// changes still go through.
+// holds its name and never answers is chosen only when no other player is there. (The flood of
+// "changed" signals is in MprisAloneTest.cpp.)
 #include "MprisTestSupport.h"
 #include "MprisWindowSystem.h"
 #include "WindowSystem.h"
@@ -10,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,12 +25,12 @@ void command(WindowSystem &ws, WindowHandle w, std::uintptr_t number)
     ws.sendMessage(w, WM_COMMAND_MESSAGE, number, 0);
 }
 
-int linesStartingWith(const QStringList &log, const QString &start)
+// A time limit well above the 100 ms default: these players are many, and a
+// loaded machine must not turn a slow answer into a failed command.
+MprisWindowSystem::Options patient(MprisWindowSystem::Options options)
 {
-    int n = 0;
-    for (const QString &line : log)
-        n += line.startsWith(start) ? 1 : 0;
-    return n;
+    options.limit = std::chrono::milliseconds(1000);
+    return options;
 }
 
 // The test player's rows (tools/testplayer/HostileValues.cpp).
@@ -46,7 +46,7 @@ TEST(MprisHostilePlayer, HostileValuesGiveAnswersInRangeAndNoNaNBack)
             uniqueName("hostile"), { QStringLiteral("--hostile"), QString::fromLatin1(row) });
         ASSERT_TRUE(player.start()) << row;
         // The TV viewer's face has the volume and mute keys.
-        MprisWindowSystem ws(optionsWith({ { "Linux/Tv", player.name() } }));
+        MprisWindowSystem ws(patient(optionsWith({ { "Linux/Tv", player.name() } })));
         const WindowHandle w = mirroredWinamp(ws);
         ASSERT_NE(w, 0u) << row;
         EXPECT_EQ(query(ws, w, 0, 104), 1) << row;
@@ -91,7 +91,7 @@ TEST(MprisHostilePlayer, PlayerThatNeverAnswersIsChosenOnlyWhenNoOtherIs)
         { QStringLiteral("--status"), QStringLiteral("Paused"), QStringLiteral("--track"),
             QStringLiteral("4") });
     ASSERT_TRUE(paused.start());
-    MprisWindowSystem ws(optionsWith({}));
+    MprisWindowSystem ws(patient(optionsWith({})));
     std::string text;
     EXPECT_TRUE(eventually([&] {
         text = ws.windowText(ws.findWindow("Winamp v2.x", nullptr));
@@ -99,8 +99,8 @@ TEST(MprisHostilePlayer, PlayerThatNeverAnswersIsChosenOnlyWhenNoOtherIs)
     }));
     EXPECT_EQ(text.rfind("4. ", 0), 0u) << text;
     command(ws, ws.findWindow("Winamp v2.x", nullptr), 40048);
-    EXPECT_EQ(linesStartingWith(paused.log(), QStringLiteral("Player.Next")), 1);
-    EXPECT_EQ(linesStartingWith(hung.log(), QStringLiteral("Player.Next")), 0);
+    EXPECT_EQ(callsStartingWith(paused.log(), QStringLiteral("Player.Next")), 1);
+    EXPECT_EQ(callsStartingWith(hung.log(), QStringLiteral("Player.Next")), 0);
 
     ASSERT_TRUE(paused.kill());
     EXPECT_TRUE(eventually([&] {
@@ -109,27 +109,4 @@ TEST(MprisHostilePlayer, PlayerThatNeverAnswersIsChosenOnlyWhenNoOtherIs)
     })) << "alone, the hung player is Winamp, showing nothing";
 }
 
-TEST(MprisHostilePlayer, FloodOfInvalidationsIsReadAtMostOncePerInterval)
-{
-    TestPlayerProcess player(
-        uniqueName("flood"), { QStringLiteral("--flood-invalidated"), QStringLiteral("3000") });
-    ASSERT_TRUE(player.start());
-    MprisWindowSystem ws(optionsWith({}));
-    const WindowHandle w = mirroredWinamp(ws);
-    ASSERT_NE(w, 0u);
-    QThread::msleep(300);
-    const int before = linesStartingWith(player.log(), QStringLiteral("GetAll Player"));
-    QThread::msleep(2000);
-    const int reads = linesStartingWith(player.log(), QStringLiteral("GetAll Player")) - before;
-    // 6,000 signals in 2 s; one read per 100 ms at most is 20, bounded here with room for a
-    // loaded machine's late timer.
-    EXPECT_GE(reads, 1) << "the mirror keeps reading";
-    EXPECT_LE(reads, 22);
-    std::printf("[ flood     ] %d reads in 2 s of 3,000 signals a second\n", reads);
-
-    command(ws, w, 40048);
-    EXPECT_EQ(linesStartingWith(player.log(), QStringLiteral("Player.Next")), 1);
-    EXPECT_TRUE(eventually([&] { return ws.windowText(w).rfind("2. ", 0) == 0; }))
-        << "the change the player announced reached the window: " << ws.windowText(w);
-}
 } // namespace

@@ -52,6 +52,14 @@ WindowHandle mirroredWinamp(WindowSystem &ws)
     return w;
 }
 
+int callsStartingWith(const QStringList &log, const QString &start)
+{
+    int n = 0;
+    for (const QString &line : log)
+        n += line.startsWith(start) ? 1 : 0;
+    return n;
+}
+
 bool PrivateBus::start(const QString &address)
 {
     m_fixedAddress = address;

@@ -53,6 +53,9 @@ MprisWindowSystem::Options optionsWith(
 // that does not come within 5 s.
 WindowHandle mirroredWinamp(WindowSystem &ws);
 
+// How many lines of a call log start with start ("Player.Next", "GetAll Player").
+int callsStartingWith(const QStringList &log, const QString &start);
+
 // A name no other test process uses: stem_<pid>_<n>.
 QString uniqueName(const char *stem);
 

@@ -46,7 +46,9 @@ TEST(RemoteLoop, EachCycleAsksTheProgramsInItsOrder)
         length { 1, 105 }, playlist { 0, 125 }, status { 0, 104 };
     const std::vector<Query> statusQueries
         = { sampleRate, bitRate, channels, position, length, playlist, status };
-    std::vector<Query> expected = statusQueries;
+    // The first cycle's search finds Winamp and asks it for its volume, once.
+    std::vector<Query> expected = { { std::uintptr_t(-666), 122 } };
+    expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());
     for (const Query &q : { playlist, status, position, length, channels, sampleRate, bitRate })
         expected.push_back(q); // first cycle: the track is new
     expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());

@@ -34,8 +34,10 @@ mkdir -p "$work/unpacked" "$work/run" "$(dirname "$link")"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
 [ -n "$app" ] || { say "no pelox.exe in $zip"; exit 1; }
-# Pelox runs in its own scratch folder, on COM1 (no PELOX.INI anywhere).
+# Pelox runs in its own scratch folder, on COM1 (no port in any PELOX.INI). Wine's user interface
+# is in English, which would give the English texts: its PELOX.INI keeps the original ones.
 cd "$work/run"
+printf '[General]\nLanguage=fr\n' >PELOX.INI
 
 # Runs pelox.exe with the test driver answering its message box; sets run_status.
 run_fatal() {

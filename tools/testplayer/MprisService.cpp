@@ -124,8 +124,11 @@ MprisService::MprisService(TestPlayer &player, Options options, CallLog &log, QO
     , m_connection(QString())
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();
-    connect(&m_player, &TestPlayer::changed, this, [this](const QStringList &names) {
-        emitChanged(PlayerInterface, filtered(playerProperties(), names));
+    connect(&m_player, &TestPlayer::changed, this, [this](QStringList names) {
+        if (!m_options.volumeSignal)
+            names.removeAll(QStringLiteral("Volume"));
+        if (!names.isEmpty())
+            emitChanged(PlayerInterface, filtered(playerProperties(), names));
     });
     connect(&m_player, &TestPlayer::seeked, this, [this](qint64 us) { emitSeeked(us); });
 }
@@ -215,8 +218,9 @@ QVariantMap MprisService::metadata(int index) const
         { QStringLiteral("xesam:artist"), QStringList { QString::fromUtf8(t.artist) } },
         { QStringLiteral("xesam:album"), QStringLiteral("Pelox Test Tones") },
         { QStringLiteral("xesam:url"),
-            QStringLiteral("file:///usr/share/pelox/test-%1.flac")
-                .arg(index + 1, 2, 10, QLatin1Char('0')) },
+            m_options.urls.isEmpty() ? QStringLiteral("file:///usr/share/pelox/test-%1.flac")
+                                           .arg(index + 1, 2, 10, QLatin1Char('0'))
+                                     : m_options.urls[index % m_options.urls.size()] },
     };
     if (m_options.trackNumbers)
         m.insert(QStringLiteral("xesam:trackNumber"), index + 1);

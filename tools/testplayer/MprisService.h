@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QStringList>
 #include <QVariantMap>
 
 // One line per received call, flushed at once so a test can read it while the player runs.
@@ -40,6 +41,8 @@ public:
         bool trackNumbers = true; // xesam:trackNumber in the metadata
         bool audioFigures = true; // xesam:audioSampleRate, xesam:audioBitrate, xesam:audioChannels
         bool sendsSignals = true; // PropertiesChanged, Seeked and TrackListReplaced
+        bool volumeSignal = true; // Volume among the PropertiesChanged values
+        QStringList urls; // the tracks' xesam:url, in turn; empty: made-up file names
         bool answers = true; // false: every call is logged and never answered
         const HostileValues *hostile = nullptr; // values that replace the player's own
     };

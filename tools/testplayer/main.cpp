@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -70,6 +71,18 @@ int main(int argc, char **argv)
     const QCommandLineOption noSignalsOption(QStringLiteral("no-signals"),
         QStringLiteral("Send no PropertiesChanged, Seeked or TrackListReplaced signal, as some "
                        "players do not."));
+    const QCommandLineOption noVolumeSignalOption(QStringLiteral("no-volume-signal"),
+        QStringLiteral("Announce no change of Volume (the other signals still go), as some "
+                       "players do not."));
+    const QCommandLineOption volumeOption(QStringLiteral("volume"),
+        QStringLiteral("Start volume, from 0 to 1."), QStringLiteral("volume"),
+        QStringLiteral("1"));
+    const QCommandLineOption urlOption(QStringLiteral("url"),
+        QStringLiteral("The xesam:url of the tracks, in turn (give it more than once); a plain "
+                       "path is a local file."),
+        QStringLiteral("url"));
+    const QCommandLineOption versionOption(
+        QStringLiteral("version"), QStringLiteral("Print the version and exit."));
     const QCommandLineOption neverAnswerOption(QStringLiteral("never-answer"),
         QStringLiteral("Claim the bus name, log every call and answer none, as a hung player."));
     const QCommandLineOption hostileOption(QStringLiteral("hostile"),
@@ -87,10 +100,21 @@ int main(int argc, char **argv)
         QStringLiteral("Stop the flood after <ms> milliseconds (0: never)."), QStringLiteral("ms"),
         QStringLiteral("0"));
     parser.addOptions({ nameOption, logOption, timesOption, statusOption, trackOption,
-        noTrackListOption, plainOption, noSignalsOption });
+        noTrackListOption, plainOption, noSignalsOption, noVolumeSignalOption, volumeOption,
+        urlOption, versionOption });
     parser.addOptions(
         { neverAnswerOption, hostileOption, floodOption, floodAfterOption, floodForOption });
-    parser.process(app);
+    // An unknown option ends with status 2, as pelox and pelox-emulator do.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "pelox-testplayer: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption)) {
+        std::printf("pelox-testplayer %s\n", PELOX_VERSION);
+        return 0;
+    }
 
     TestPlayer::Status status = TestPlayer::Status::Playing;
     if (!parseStatus(parser.value(statusOption), status)) {
@@ -103,6 +127,15 @@ int main(int argc, char **argv)
     options.trackNumbers = !parser.isSet(plainOption);
     options.audioFigures = !parser.isSet(plainOption);
     options.sendsSignals = !parser.isSet(noSignalsOption);
+    options.volumeSignal = !parser.isSet(noVolumeSignalOption);
+    for (const QString &url : parser.values(urlOption))
+        options.urls << (url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url).toString() : url);
+    bool volumeOk = false;
+    const double volume = parser.value(volumeOption).toDouble(&volumeOk);
+    if (!volumeOk || volume < 0 || volume > 1) {
+        std::fprintf(stderr, "pelox-testplayer: the volume is a number from 0 to 1\n");
+        return 2;
+    }
     options.answers = !parser.isSet(neverAnswerOption);
     if (parser.isSet(hostileOption)) {
         options.hostile = findHostileValues(parser.value(hostileOption));
@@ -145,6 +178,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TestPlayer player(status, parser.value(trackOption).toInt() - 1);
+    player.setVolume(volume);
     MprisService service(player, options, log);
     service.publishOn(bus);
     if (!bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &service)) {

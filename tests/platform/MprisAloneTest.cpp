@@ -1,15 +1,20 @@
-// The MPRIS window system across a restart of the session bus: the daemon killed and started
-// again at the same address, a player back on it. The loss is noticed and said once on stderr,
-// the bus connected again, the players listed again, the return said once, and commands reach
-// the new player. A process of its own, as its bus is restarted under it.
+// The MPRIS tests that need the process to themselves: no other mirror in the process may read
+// the players they count the reads of, and no other test may use a bus they restart.
+// - A player that floods "Metadata changed" signals is read at most once per read interval, and
+//   commands and changes still go through.
+// - A restart of the session bus (the daemon killed and started again at the same address, a
+//   player back on it): the loss is noticed and said once on stderr, the bus connected again,
+//   the players listed again, the return said once, and commands reach the new player.
 #include "MprisTestSupport.h"
 #include "MprisWindowSystem.h"
 #include "WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -24,7 +29,34 @@ int occurrences(const std::string &text, const std::string &part)
     return n;
 }
 
-TEST(MprisBusRestart, PlayersAreFollowedAcrossARestartOfTheBus)
+TEST(MprisAlone, FloodOfInvalidationsIsReadAtMostOncePerInterval)
+{
+    TestPlayerProcess player(uniqueName("flood"),
+        { QStringLiteral("--flood-invalidated"), QStringLiteral("3000") }, theBus->address());
+    ASSERT_TRUE(player.start());
+    // A limit well above the 100 ms default: the player is busy flooding, and a loaded machine
+    // must not turn its slow answer into a failed command.
+    MprisWindowSystem::Options options = optionsWith({});
+    options.limit = std::chrono::milliseconds(1000);
+    MprisWindowSystem ws(options);
+    const WindowHandle w = mirroredWinamp(ws);
+    ASSERT_NE(w, 0u);
+    QThread::msleep(300);
+    const int before = callsStartingWith(player.log(), QStringLiteral("GetAll Player"));
+    QThread::msleep(2000);
+    const int reads = callsStartingWith(player.log(), QStringLiteral("GetAll Player")) - before;
+    // 6,000 signals in 2 s; one read per 100 ms at most is 20, bounded here with room for a
+    // loaded machine's late timer.
+    EXPECT_GE(reads, 1) << "the mirror keeps reading";
+    EXPECT_LE(reads, 22);
+    std::printf("[ flood     ] %d reads in 2 s of 3,000 signals a second\n", reads);
+
+    ws.sendMessage(w, WM_COMMAND_MESSAGE, 40048, 0);
+    EXPECT_EQ(callsStartingWith(player.log(), QStringLiteral("Player.Next")), 1);
+    EXPECT_TRUE(eventually([&] { return ws.windowText(w).rfind("2. ", 0) == 0; }))
+        << "the change the player announced reached the window: " << ws.windowText(w);
+}
+TEST(MprisAlone, PlayersAreFollowedAcrossARestartOfTheBus)
 {
     MprisWindowSystem ws(optionsWith({}));
     const auto winamp = [&] { return ws.findWindow("Winamp v2.x", nullptr); };

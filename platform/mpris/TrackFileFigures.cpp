@@ -1,0 +1,77 @@
+// A track file's stream figures through TagLib, read off the caller's thread and kept per url.
+#include "TrackFileFigures.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+
+#include <algorithm>
+
+TrackFileFigures::TrackFileFigures()
+    : m_reader([this] { run(); })
+{
+}
+
+TrackFileFigures::~TrackFileFigures()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_reader.join();
+}
+
+bool TrackFileFigures::figuresOf(const QString &url, Figures &figures)
+{
+    figures = {};
+    const QUrl parsed(url);
+    if (!parsed.isLocalFile())
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &[knownUrl, known] : m_known) {
+        if (knownUrl == url) {
+            figures = known;
+            return true;
+        }
+    }
+    if (std::find(m_pending.begin(), m_pending.end(), url) == m_pending.end()) {
+        m_pending.push_back(url);
+        m_wake.notify_all();
+    }
+    return false;
+}
+
+TrackFileFigures::Figures TrackFileFigures::readFile(const QString &path)
+{
+    Figures figures;
+    const QByteArray name = QFile::encodeName(path);
+    const TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
+    const TagLib::AudioProperties *properties = file.isNull() ? nullptr : file.audioProperties();
+    if (!properties)
+        return figures;
+    figures.bitRateKbps = std::max(properties->bitrate(), 0);
+    figures.sampleRateHz = std::max(properties->sampleRate(), 0);
+    figures.channels = std::max(properties->channels(), 0);
+    return figures;
+}
+
+void TrackFileFigures::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        if (m_stopping)
+            return;
+        const QString url = m_pending.front();
+        lock.unlock();
+        const Figures figures = readFile(QUrl(url).toLocalFile());
+        lock.lock();
+        m_pending.erase(m_pending.begin());
+        m_known.emplace_back(url, figures);
+        if (m_known.size() > Kept)
+            m_known.pop_front();
+    }
+}
