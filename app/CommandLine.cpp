@@ -81,7 +81,8 @@ CommandLine parseCommandLine(int argc, char **argv)
             continue;
         const QtOption *qt = qtOption(argument);
         if (!qt)
-            return refuse(std::string(argument[0] == '-' ? "unknown option " : "unexpected argument ")
+            return refuse(
+                std::string(argument[0] == '-' ? "unknown option " : "unexpected argument ")
                 + argument);
         if (qt->takesValue && ++i >= argc)
             return refuse(std::string(argument) + " needs a value");

@@ -14,10 +14,8 @@ const char *const Languages[] = { "fr", "en" };
 // "fr" or "en" for a language tag of either ("en-GB", "fr_CA", "EN"), else empty.
 QString knownLanguage(const QString &tag)
 {
-    const QString primary = tag.section(QLatin1Char('-'), 0, 0)
-                                .section(QLatin1Char('_'), 0, 0)
-                                .trimmed()
-                                .toLower();
+    const QString primary
+        = tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).trimmed().toLower();
     for (const char *language : Languages) {
         if (primary == QLatin1String(language))
             return primary;

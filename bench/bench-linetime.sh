@@ -7,7 +7,9 @@
 # Each run starts a private dbus-daemon, pelox-testplayer (playing) on it, the headless display
 # unit emulator paced at 57600 baud (--baud 57600, and --reply-latency 16 in the second case)
 # with a script that presses keys (next track, the TV mode key, the Winamp mode key), and pelox
-# (offscreen) with a PELOX.INI naming both. After SECONDS the emulator prints its frame log,
+# (offscreen) with a PELOX.INI naming both and reading the key once per cycle ([Remote]
+# KeySampleMs=0: the reads between cycles would leave no pause to cut the cycles at; what the
+# samples cost and bring is bench-keys.sh's). After SECONDS the emulator prints its frame log,
 # which has for every frame its bytes, its reply's bytes, the frame's time on the line and the
 # time to its reply's last byte. The frames are cut into the loop's cycles at the pauses between
 # them, and each cycle is sorted by what it did:
@@ -67,7 +69,8 @@ run_once() {
     emulator_start 5 "$bin/pelox-emulator" "$dir/unit" "$dir/frames.log" --headless \
         --baud "$baud" --reply-latency "$latency" --exit-after $((seconds * 1000 + 1000)) --log \
         --commands "$keys"
-    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n' "$dir/unit" "$player" >"$dir/PELOX.INI"
+    printf '[Serial]\nPort=%s\n[Linux]\nPlayer=%s\n[Remote]\nKeySampleMs=0\n' "$dir/unit" "$player" \
+        >"$dir/PELOX.INI"
     (cd "$dir" && QT_QPA_PLATFORM=offscreen exec "$bin/pelox" >"$dir/pelox.out" 2>&1) &
     track $!
     wait "$emulator_pid" || true

@@ -203,8 +203,7 @@ std::string permissionHint(const std::string &path)
             + "): sudo usermod -aG " + group + " $USER, then log in again";
     const std::string owner = known ? " (" + userName(st.st_uid) + ")" : std::string();
     return "; the device is open to its owner" + owner
-        + " only: a udev rule can give it to a group of yours (see the user guide, \"Serial port"
-          " permissions\")";
+        + " only: a udev rule can give it to a group of yours (the user guide has an example)";
 }
 
 } // namespace

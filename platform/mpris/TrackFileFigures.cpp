@@ -2,6 +2,7 @@
 #include "TrackFileFigures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <taglib/audioproperties.h>
@@ -47,6 +48,10 @@ bool TrackFileFigures::figuresOf(const QString &url, Figures &figures)
 TrackFileFigures::Figures TrackFileFigures::readFile(const QString &path)
 {
     Figures figures;
+    // Only a regular file: a FIFO or a device named by a player's URL could block the reader
+    // for good.
+    if (!QFileInfo(path).isFile())
+        return figures;
     const QByteArray name = QFile::encodeName(path);
     const TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
     const TagLib::AudioProperties *properties = file.isNull() ? nullptr : file.audioProperties();

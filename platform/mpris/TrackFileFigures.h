@@ -2,8 +2,9 @@
 // own file, for players that publish none over MPRIS. A track's xesam:url that names a local
 // file is read once, with TagLib, on a reader thread of this object's own, so no caller ever
 // waits for a disk: until the read is done the figures answer "not yet", and a stream, a file
-// that is missing or that TagLib cannot read gives figures of 0. The last few tracks' figures
-// are kept, so a track played again costs no second read. Safe to use from several threads.
+// that is missing, that is no regular file or that TagLib cannot read gives figures of 0. The last
+// few tracks' figures are kept, so a track played again costs no second read. Safe to use from
+// several threads.
 #pragma once
 
 #include <QString>

@@ -1,7 +1,8 @@
 // The three programs' command lines, run as child processes: --help and --version answer and
 // exit 0, an unknown option is refused with status 2; the language of pelox's texts follows the
-// locale and PELOX.INI's [General] Language; and pelox --wait-for-player, started before any
-// player, waits (saying so once) and starts as soon as one appears.
+// locale and PELOX.INI's [General] Language; pelox --wait-for-player, started before any
+// player, waits (saying so once) and starts as soon as one appears; and pelox with the test
+// player at full volume shows it on the slider and keeps it at full on the first volume-up.
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
 #include "MprisTestSupport.h"
@@ -54,8 +55,8 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptionsOfTheThreePrograms)
         { PELOX_BINARY, "pelox", "usage: pelox [options]", "pelox: unknown option --bogus" },
         { PELOX_EMULATOR_BINARY, "pelox-emulator", "usage: pelox-emulator [options]",
             "pelox-emulator: unknown option --bogus" },
-        { PELOX_TESTPLAYER_BINARY, "pelox-testplayer", "Usage: ",
-            "pelox-testplayer: Unknown option 'bogus'." },
+        { PELOX_TESTPLAYER_BINARY, "pelox-testplayer",
+            "Usage: ", "pelox-testplayer: Unknown option 'bogus'." },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,8 +144,8 @@ TEST(ProgramOptions, WaitForPlayerWaitsThenStartsWhenAPlayerAppears)
         QFile log(logPath);
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     };
-    ASSERT_TRUE(waitUntil([&] { return driverLog().contains(QLatin1String("shown maindialogImpl")); },
-        20000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return driverLog().contains(QLatin1String("shown maindialogImpl")); }, 20000))
         << driverLog().toStdString();
     // A few of its one-second looks for a player.
     QThread::msleep(2500);
@@ -167,6 +168,51 @@ TEST(ProgramOptions, WaitForPlayerWaitsThenStartsWhenAPlayerAppears)
         return f.opcode == 'T'
             && std::string(f.bytes.begin(), f.bytes.end()).find(title) != std::string::npos;
     })) << unit.asciiArt();
+}
+
+// The test player starts at volume 1.0: the slider shows 255 without sending anything, and the
+// remote's first volume-up in the Winamp mode leaves the player at 1.0 (it once went down to 127).
+TEST(PlayerVolume, FullVolumeIsShownAndTheFirstVolumeUpKeepsIt)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    TestPlayerProcess player(
+        uniqueName("loud"), { QStringLiteral("--volume"), QStringLiteral("1") }, bus.address());
+    ASSERT_TRUE(player.start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(dir.filePath(QStringLiteral("unit")).toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(dir, QString::fromStdString(link.path())));
+
+    QProcess pelox;
+    pelox.setProcessEnvironment(peloxEnvironment(dir.path(), bus.address()));
+    pelox.setWorkingDirectory(dir.path());
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
+    ASSERT_TRUE(pelox.waitForStarted(5000));
+    const auto driverLog = [&] {
+        QFile log(dir.filePath(QStringLiteral("driver.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return driverLog().contains(QLatin1String("\nstatus ")); }, 20000))
+        << driverLog().toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return driverLog().contains(QLatin1String("\nslider 255\n")); }, 5000))
+        << driverLog().toStdString();
+    const auto volumeSets
+        = [&] { return player.log().filter(QStringLiteral("Set Player.Volume")); };
+    EXPECT_TRUE(volumeSets().isEmpty()) << volumeSets().join('\n').toStdString();
+
+    unit.holdKey(0x02018000, 1); // volume up
+    EXPECT_TRUE(waitUntil([&] { return !volumeSets().isEmpty(); }, 10000));
+    EXPECT_EQ(volumeSets(), QStringList { QStringLiteral("Set Player.Volume 1") });
+    EXPECT_DOUBLE_EQ(
+        player.property(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Volume"))
+            .toDouble(),
+        1.0);
+    pelox.terminate();
+    EXPECT_TRUE(pelox.waitForFinished(10000));
 }
 
 } // namespace

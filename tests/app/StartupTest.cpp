@@ -8,6 +8,7 @@
 #include "MprisTestSupport.h"
 #include "PtyLink.h"
 #include "SerialPort.h"
+#include "SettingsScratch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,12 +59,14 @@ void expectFatalEnd(const PeloxRun &run, const QString &message)
     EXPECT_EQ(run.driverLog.last(), "answered");
 }
 
+// Every pelox started here inherits the scratch settings' XDG_CONFIG_HOME, so the machine's own
+// user PELOX.INI never takes part, and HOME and XDG_CONFIG_HOME are put back however a test ends.
 class Startup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_dir.isValid() && m_settings.isValid());
         ASSERT_TRUE(m_bus.start()); // with no player on it until startWinamp
     }
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -74,6 +77,7 @@ protected:
             QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, m_bus.address());
         return m_player->start();
     }
+    SettingsScratch m_settings;
     QTemporaryDir m_dir;
     PrivateBus m_bus;
     std::unique_ptr<TestPlayerProcess> m_player;
@@ -225,13 +229,10 @@ TEST_F(Startup, PortComesFromTheUserConfigurationFolderUnlessTheCurrentDirectory
     EmulatedUnit unit;
     PtyLink link(unit);
     ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
-    QFile userIni(path("config/pelox/PELOX.INI"));
-    ASSERT_TRUE(QDir().mkpath(path("config/pelox")) && userIni.open(QIODevice::WriteOnly));
-    userIni.write("[Serial]\nPort=" + QByteArray(link.path().c_str()) + "\n");
-    userIni.close();
+    ASSERT_TRUE(SettingsScratch::write(m_settings.userIni(),
+        "[Serial]\nPort=" + QByteArray(link.path().c_str()) + "\n", SettingsScratch::longAgo()));
     ASSERT_TRUE(QDir().mkpath(path("home")));
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
 
     const PeloxRun run = runPelox(path("home"), m_bus.address(), extra);

@@ -471,8 +471,8 @@ TEST_F(WindowActions, VolumeStartsFromThePlayersOwnAndTheSliderShowsItWithoutSen
 TEST_F(WindowActions, WaitingForAPlayerTheWindowSaysSoAndStartsOnceOneAppears)
 {
     m_windows.removeWindow(m_winamp);
-    m_window = std::make_unique<maindialogImpl>(nullptr, nullptr, false, Qt::WindowFlags {},
-        PlayerAbsence::Wait);
+    m_window = std::make_unique<maindialogImpl>(
+        nullptr, nullptr, false, Qt::WindowFlags {}, PlayerAbsence::Wait);
     EXPECT_EQ(m_window->TxtEeprom->toPlainText(),
         QString::fromUtf8("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
     QThread::msleep(300);

@@ -58,10 +58,12 @@ std::string readAll(const std::string &path)
 class Emulator
 {
 public:
-    // window: the window mode, on Qt's offscreen platform.
-    Emulator(const TempDir &dir, std::vector<std::string> args, bool window = false)
+    // window: the window mode, on Qt's offscreen platform. output: the file in dir that takes
+    // its standard output and error.
+    Emulator(const TempDir &dir, std::vector<std::string> args, bool window = false,
+        const char *output = "stdout")
         : m_link(dir.file("link"))
-        , m_output(dir.file("stdout"))
+        , m_output(dir.file(output))
     {
         args.insert(args.begin(), { PELOX_EMULATOR, "--link", m_link });
         if (!window)
@@ -87,6 +89,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(
             &actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         m_started
             = posix_spawn(&m_pid, PELOX_EMULATOR, &actions, nullptr, argv.data(), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -113,6 +116,12 @@ public:
     int terminate(int signal = SIGTERM)
     {
         ::kill(m_pid, signal);
+        return exitStatus();
+    }
+
+    // The exit status once the program ends by itself within 5 s, else -1.
+    int exitStatus()
+    {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         int status = 0;
         while (Clock::now() < deadline) {
@@ -168,6 +177,26 @@ TEST(HeadlessTest, HeldKeyFromTheScriptRepeatsForItsCount)
     const std::string out = emulator.output();
     EXPECT_NE(out.find("pelox-emulator: link " + emulator.link()), std::string::npos) << out;
     EXPECT_NE(out.find("key polls 16"), std::string::npos) << out;
+}
+
+// A second emulator on a link the first still serves refuses to start, naming the link, and leaves
+// the first one's link as it was.
+TEST(HeadlessTest, SecondEmulatorOnALiveLinkRefuses)
+{
+    TempDir dir;
+    Emulator first(dir, { "--exit-after", "20000" });
+    ASSERT_TRUE(first.waitForLink());
+    char target[256] = {};
+    ASSERT_GT(::readlink(first.link().c_str(), target, sizeof target - 1), 0);
+
+    Emulator second(dir, { "--exit-after", "20000" }, false, "second");
+    EXPECT_EQ(second.exitStatus(), 1);
+    EXPECT_NE(second.output().find(first.link() + " is in use"), std::string::npos)
+        << second.output();
+    char after[256] = {};
+    ASSERT_GT(::readlink(first.link().c_str(), after, sizeof after - 1), 0);
+    EXPECT_STREQ(after, target);
+    EXPECT_EQ(first.terminate(), 0);
 }
 
 // Every signal that ends the program, the terminal's hang-up and quit included, removes the link

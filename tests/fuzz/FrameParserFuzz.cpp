@@ -1,11 +1,11 @@
 // Fuzzing harness: the emulator's frame parser and the drawing it carries out. The input's first
-// byte chooses the unit's set-up (line faults from a seed, a held key); then come chunks, each a
-// size byte, a byte of milliseconds since the chunk before and that many line bytes, fed to
-// EmulatedUnit::consume as the link would, with a tick after every quiet gap. At the end the line
-// goes quiet for good. Besides the sanitizers the parser's books must balance: every byte fed was
-// either skipped as stray or part of exactly one frame with a good checksum; every logged frame
-// is well formed and numbered in turn; a damaged one is never answered; each answer begins with
-// the acknowledgement's hexadecimal text.
+// byte chooses the unit's set-up (line faults from a seed, those on the way in too, a held key);
+// then come chunks, each a size byte, a byte of milliseconds since the chunk before and that many
+// line bytes, fed to EmulatedUnit::consume as the link would, with a tick after every quiet gap. At
+// the end the line goes quiet for good. Besides the sanitizers the parser's books must balance:
+// every byte fed was lost on the way in, skipped as stray or part of exactly one frame with a good
+// checksum; every logged frame is well formed and numbered in turn; a damaged one is never
+// answered; each answer begins with the acknowledgement's hexadecimal text.
 #include "EmulatedUnit.h"
 #include "FuzzCheck.h"
 
@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         EmulatedUnit::FaultConfig faults;
         faults.seed = setup;
         faults.lostAck = faults.lateAck = faults.wrongAck = faults.lostReplyByte = 0.05;
+        if (setup & 4)
+            faults.lostIncomingByte = faults.flippedIncomingByte = 0.02;
         unit.setFaults(faults);
     }
     if (setup & 2)
@@ -82,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             = f.fate != EmulatedUnit::AckFate::Lost && f.fate != EmulatedUnit::AckFate::Silent;
         keyPolls += good && answered && f.opcode == 'i' ? 1 : 0;
     }
-    fuzzCheck(
-        unit.strayByteCount() + inGoodFrames == fed, "every byte is stray or in one good frame");
+    fuzzCheck(unit.strayByteCount() + inGoodFrames + unit.lostIncomingCount() == fed,
+        "every byte is stray, in one good frame, or lost on the way in");
     fuzzCheck(unit.unacknowledgedCount() == unacknowledged, "the unacknowledged count adds up");
     fuzzCheck(unit.keyPollCount() == keyPolls, "every answered key request polled the key source");
     fuzzCheck(unit.asciiArt().size() == 32 * 123, "the LCD is 32 lines of 122 dots");

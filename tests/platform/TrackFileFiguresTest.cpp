@@ -3,10 +3,10 @@
 // the bridge against pelox-testplayer publishing file:// URLs; a player that publishes figures
 // wins, and a stream, a missing file or one that is no audio keeps 0. Also: a player that
 // announces no Volume change still steps once per press, from what was set last.
+#include "TrackFileFigures.h"
 #include "MediaPlayerControl.h"
 #include "MprisTestSupport.h"
 #include "MprisWindowSystem.h"
-#include "TrackFileFigures.h"
 
 #include <QDBusVariant>
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,12 +54,14 @@ protected:
         QFile text(notAudio);
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("not a sound\n");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     }
 
     QTemporaryDir m_dir;
     const QString flac = m_dir.filePath(QStringLiteral("tone.flac"));
     const QString ogg = m_dir.filePath(QStringLiteral("tone.ogg"));
     const QString notAudio = m_dir.filePath(QStringLiteral("notes.flac"));
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.flac"));
 };
 
 TEST_F(TrackFiles, TagLibReadsTheFiguresOfEachFormat)
@@ -69,13 +73,13 @@ TEST_F(TrackFiles, TagLibReadsTheFiguresOfEachFormat)
         bool hasBitRate;
     };
     std::vector<Row> rows = {
-        { flac, 44100, 2, true },
-        { ogg, 22050, 1, true },
-        { notAudio, 0, 0, false },
+        { flac, 44100, 2, true }, { ogg, 22050, 1, true }, { notAudio, 0, 0, false },
         { m_dir.filePath(QStringLiteral("missing.flac")), 0, 0, false },
+        { fifo, 0, 0, false }, // would block a read for good
     };
     const QString mp3 = m_dir.filePath(QStringLiteral("tone.mp3"));
-    if (soxWritesMp3(m_dir.path()) && makeTone(mp3, 48000, 2, { QStringLiteral("-C"), QStringLiteral("128") }))
+    if (soxWritesMp3(m_dir.path())
+        && makeTone(mp3, 48000, 2, { QStringLiteral("-C"), QStringLiteral("128") }))
         rows.push_back({ mp3, 48000, 2, true });
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path.toStdString());
@@ -145,8 +149,7 @@ TEST_F(TrackFiles, TheBridgeAnswersFromTheTracksFileUnlessThePlayerPublishesFigu
 
     // Track 1 of the test player publishes 44.1 kHz, 192 kbit/s, stereo; its file (Ogg Vorbis,
     // 22 kHz, mono) is not asked.
-    TestPlayerProcess publishing(uniqueName("publishes"),
-        { QStringLiteral("--url"), ogg });
+    TestPlayerProcess publishing(uniqueName("publishes"), { QStringLiteral("--url"), ogg });
     ASSERT_TRUE(publishing.start());
     MprisWindowSystem published(optionsWith({ { "Linux/Player", publishing.name() } }));
     WindowHandle w = 0;
@@ -177,7 +180,8 @@ TEST(SilentVolumePlayer, EachPressStepsFromWhatWasSetLast)
         player.volumeDown();
     EXPECT_EQ(music.log().mid(before),
         (QStringList { QStringLiteral("Set Player.Volume 0.9375"),
-            QStringLiteral("Set Player.Volume 0.875"), QStringLiteral("Set Player.Volume 0.8125") }));
+            QStringLiteral("Set Player.Volume 0.875"),
+            QStringLiteral("Set Player.Volume 0.8125") }));
     EXPECT_DOUBLE_EQ(music.property(Player, QStringLiteral("Volume")).toDouble(), 0.8125);
 }
 

@@ -129,7 +129,8 @@ int main(int argc, char **argv)
     options.sendsSignals = !parser.isSet(noSignalsOption);
     options.volumeSignal = !parser.isSet(noVolumeSignalOption);
     for (const QString &url : parser.values(urlOption))
-        options.urls << (url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url).toString() : url);
+        options.urls << (url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url).toString()
+                                                          : url);
     bool volumeOk = false;
     const double volume = parser.value(volumeOption).toDouble(&volumeOk);
     if (!volumeOk || volume < 0 || volume > 1) {

@@ -6,6 +6,8 @@
 //   message title=<text> text=<text>                        a message box appeared
 //   answered                                                Return was pressed on it
 //   status <text>                                           the main window's lblTime changed
+//   slider <value>                                          Slider2's value, as the main window
+//                                                           is shown and whenever it changes
 //   closing                                                 the main window was closed
 // Texts have their line feeds written as \n. It presses Return on every message box, as a user
 // dismisses it. With PELOX_TEST_DRIVER_CLOSE=after-status it closes the main window as soon as the
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,6 +73,11 @@ private:
         if (window->inherits("maindialogBase") && !m_status) {
             m_mainWindow = window;
             m_status = window->findChild<QLabel *>(QStringLiteral("lblTime"));
+            if (auto *slider = window->findChild<QSlider *>(QStringLiteral("Slider2"))) {
+                log(QStringLiteral("slider %1").arg(slider->value()));
+                connect(slider, &QSlider::valueChanged, this,
+                    [this](int value) { log(QStringLiteral("slider %1").arg(value)); });
+            }
             if (m_status) {
                 m_lastStatus = m_status->text();
                 m_statusPoll.start(5);
