@@ -54,3 +54,6 @@ add_custom_command(OUTPUT ${PELOX_ZIP}
         ${CMAKE_BINARY_DIR}/README-Windows.txt
     COMMENT "Packing ${pelox_zip_name}.zip" VERBATIM)
 add_custom_target(pelox_zip ALL DEPENDS ${PELOX_ZIP})
+
+# The installer, from the same files as the zip.
+include(${CMAKE_CURRENT_LIST_DIR}/Win64Installer.cmake)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows stage of ./dev test: builds Pelox for Windows with mingw-w64 against a Qt built for
 # Windows from Debian's source (cmake/qt-win64.sh, cached outside the tree), packs the zip
-# (<native build>/pelox-<version>-win64.zip), checks that every program and DLL in it imports one
-# C++ runtime and finds every DLL it imports, and runs the tests through Wine in a private prefix
-# inside the cross build folder: the Qt-free and Qt suites, and the end-to-end test of pelox.exe
-# from the unpacked zip. Wine draws nothing (the null graphics driver; window messages still
-# work), COM1 is mapped to the pseudo-terminal link that the native build's emulator serves and
+# (<native build>/pelox-<version>-win64.zip) and the installer (<native build>/pelox-<version>-
+# win64-setup.exe, with NSIS), checks that pelox.exe is a GUI-subsystem program and that every
+# program and DLL in the zip imports one C++ runtime and finds every DLL it imports, and runs the
+# tests through Wine in a private prefix inside the cross build folder: the Qt-free and Qt
+# suites, the end-to-end test of pelox.exe from the unpacked zip, and the installer's silent
+# install, end-to-end run from Program Files and silent uninstall. Wine draws nothing (the null
+# graphics driver; window messages still work) and makes no Linux menu entries for shortcuts;
+# COM1 and COM2 are mapped to pseudo-terminal links that the native build's emulator serves and
 # COM9 to a path that does not exist, so the machine's own serial ports are never opened. The
 # Wine server's output goes to wine/wineserver.log; every Wine process of the prefix is ended at
 # the end.
@@ -39,10 +42,13 @@ fi
 
 wine_dir=$cross/wine
 link=$wine_dir/com1.link
+link2=$wine_dir/com2.link
 mkdir -p "$wine_dir"
 export WINEPREFIX=$wine_dir/prefix WINEARCH=win64
 export WINEDEBUG=-all                # no debug channels; also quiets Debian's wine32 hint
-export WINEDLLOVERRIDES="mscoree,mshtml=" # never offer to install Mono or Gecko
+# Never offer to install Mono or Gecko; winemenubuilder would turn the installer's Start-menu
+# shortcut into a menu entry of the Linux desktop, outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 # The run-time DLLs are copied into bin/ (cmake/Win64Deploy.cmake); a test program built into a
 # folder of its own finds them through WINEPATH. The end-to-end test clears it: pelox.exe must
@@ -69,7 +75,8 @@ fi
 cmake -S "$top" -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw64.cmake" \
     -DCMAKE_BUILD_TYPE="${PELOX_BUILD_TYPE:-RelWithDebInfo}" -DPELOX_ZIP_DIR="$native" \
-    -DPELOX_NATIVE_EMULATOR="$emulator" -DPELOX_WINE_COM1_LINK="$link" >"$wine_dir/configure.log" 2>&1 || {
+    -DPELOX_NATIVE_EMULATOR="$emulator" -DPELOX_WINE_COM1_LINK="$link" \
+    -DPELOX_WINE_COM2_LINK="$link2" >"$wine_dir/configure.log" 2>&1 || {
     tail -40 "$wine_dir/configure.log" >&2
     exit 1
 }
@@ -80,6 +87,8 @@ cmake --build "$cross" -j "$jobs" >"$wine_dir/build.log" 2>&1 || {
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cross/CMakeCache.txt")
 zip=$native/pelox-$version-win64.zip
 [ -f "$zip" ] || { say "the build made no $zip" >&2; exit 1; }
+installer=$native/pelox-$version-win64-setup.exe
+[ -f "$installer" ] || { say "the build made no $installer" >&2; exit 1; }
 say "built after $(($(date +%s) - started)) s"
 
 # The prefix: created once, its settings written on every run (the link path follows the folder).
@@ -106,6 +115,7 @@ REGEDIT4
 
 [HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]
 "COM1"="$link"
+"COM2"="$link2"
 "COM9"="$wine_dir/no-such-port"
 REG
 reg_file=$wine_dir/settings.reg
@@ -155,6 +165,16 @@ say "imports of pelox.exe: $(grep '/pelox.exe:' "$wine_dir/imports.txt" | cut -d
 [ "$imports_ok" = 1 ] || exit 1
 say "zip $(basename "$zip"): $(du -k "$zip" | cut -f1) KiB, $(find "$unpacked" -type f | wc -l) files," \
     "every import found (list: $wine_dir/imports.txt)"
+say "installer $(basename "$installer"): $(du -k "$installer" | cut -f1) KiB"
+
+# A GUI-subsystem program: started from Explorer or the Start menu it opens no console window.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$(find "$unpacked" -name pelox.exe | head -1)" |
+    sed -n 's/^Subsystem[[:space:]]*//p')
+say "pelox.exe in the zip: Subsystem $subsystem"
+if ! grep -q '(Windows GUI)' <<<"$subsystem"; then
+    say "FAILED: the zip's pelox.exe is not a Windows GUI program" >&2
+    exit 1
+fi
 
 # No thread_local object with a destructor in pelox.exe: mingw-w64's GCC frees a thread's
 # emulated TLS block before it runs those destructors, so they write into freed memory when the
@@ -171,5 +191,7 @@ fi
 status=0
 ctest --test-dir "$cross" --output-on-failure -j "$jobs" --timeout 120 2>&1 |
     tee "$wine_dir/ctest.log" || status=$?
+# The tests docs/differences.md cites, the Windows suites' included, against both builds.
+bash "$top/tests/docs/cited-tests.sh" "$top/docs/differences.md" "$native" "$cross" || status=1
 say "Windows stage took $(($(date +%s) - started)) s (prefix $fresh)"
 exit "$status"

@@ -2,8 +2,8 @@
 // between Win32 (kernel32) and POSIX (termios). SerialPort.cpp holds everything shared (the
 // failure count, the lock, the write loop, the lost-line state); serialport_win32.cpp or
 // serialport_posix.cpp, chosen by CMake, implements these. A handle is an intptr_t whose meaning
-// belongs to the backend (a Win32 HANDLE; a pointer to the POSIX backend's own record); -1 means
-// not open. SerialPort takes its lock around every call, so a backend need not be thread-safe for
+// belongs to the backend (a pointer to the backend's own record of the port); -1 means not
+// open. SerialPort takes its lock around every call, so a backend need not be thread-safe for
 // one handle. Errors travel as the system's own codes (errno, GetLastError); describeError turns
 // one into the text a user can act on.
 #pragma once
@@ -35,7 +35,8 @@ Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t
     std::uint32_t &written, int &error);
 // Asks the device, without moving a byte, whether it is still there: the checks that also catch
 // a removal that no transfer has run into yet (on POSIX the port name naming another device or
-// none; on Win32 the driver refusing to report the port's state). True when the line is gone.
+// none; on Win32 the driver refusing a state or error report that it gave at open). True when the
+// line is gone.
 bool lineGone(std::intptr_t handle, int &error);
 // Aborts pending I/O and empties both buffers.
 void purge(std::intptr_t handle);

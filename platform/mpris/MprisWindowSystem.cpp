@@ -19,6 +19,9 @@ constexpr double VolumeStep = 1.0 / 16;
 
 constexpr WindowHandle FaceSlots = 4;
 
+// How long a stream-figure query waits, once per track, for its file to be read.
+constexpr std::chrono::milliseconds FileFigureWait { 30 };
+
 WindowHandle windowOf(WindowHandle player, std::size_t face)
 {
     return player * FaceSlots + face;
@@ -387,8 +390,10 @@ std::intptr_t MprisWindowSystem::streamFigure(
           });
     if (url.isEmpty())
         return published;
+    // The LCD shows a track's sample rate and channels once, as the track begins: worth a short
+    // wait for a file being read, once per track.
     TrackFileFigures::Figures figures;
-    if (!m_fileFigures.figuresOf(url, figures))
-        return 0; // being read: the next query has it
+    if (!m_fileFigures.figuresOf(url, figures, FileFigureWait))
+        return 0; // still being read: a later query has it
     return std::intptr_t(figures.*(row->fileFigure) / row->fileDivisor);
 }

@@ -25,24 +25,38 @@ TrackFileFigures::~TrackFileFigures()
     m_reader.join();
 }
 
-bool TrackFileFigures::figuresOf(const QString &url, Figures &figures)
+bool TrackFileFigures::known(const QString &url, Figures &figures) const
+{
+    for (const auto &[knownUrl, read] : m_known) {
+        if (knownUrl == url) {
+            figures = read;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TrackFileFigures::figuresOf(
+    const QString &url, Figures &figures, std::chrono::milliseconds wait)
 {
     figures = {};
     const QUrl parsed(url);
     if (!parsed.isLocalFile())
         return true;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto &[knownUrl, known] : m_known) {
-        if (knownUrl == url) {
-            figures = known;
-            return true;
-        }
-    }
-    if (std::find(m_pending.begin(), m_pending.end(), url) == m_pending.end()) {
-        m_pending.push_back(url);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (known(url, figures))
+        return true;
+    auto pending = std::find_if(
+        m_pending.begin(), m_pending.end(), [&](const Pending &p) { return p.url == url; });
+    if (pending == m_pending.end()) {
+        m_pending.push_back({ url, false });
+        pending = m_pending.end() - 1;
         m_wake.notify_all();
     }
-    return false;
+    if (wait.count() <= 0 || pending->waitedFor)
+        return false;
+    pending->waitedFor = true;
+    return m_read.wait_for(lock, wait, [&] { return known(url, figures); });
 }
 
 TrackFileFigures::Figures TrackFileFigures::readFile(const QString &path)
@@ -70,7 +84,7 @@ void TrackFileFigures::run()
         m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
         if (m_stopping)
             return;
-        const QString url = m_pending.front();
+        const QString url = m_pending.front().url;
         lock.unlock();
         const Figures figures = readFile(QUrl(url).toLocalFile());
         lock.lock();
@@ -78,5 +92,6 @@ void TrackFileFigures::run()
         m_known.emplace_back(url, figures);
         if (m_known.size() > Kept)
             m_known.pop_front();
+        m_read.notify_all();
     }
 }

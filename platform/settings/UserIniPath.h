@@ -1,6 +1,6 @@
 // Where the platform keeps a user's own PELOX.INI, looked in after the current directory and the
 // executable's folder. CMake picks the implementation: the XDG configuration folder on Linux,
-// none on Windows (where Pelox looks only in the two folders).
+// %APPDATA%\Pelox on Windows.
 #pragma once
 
 #include <QString>

@@ -107,6 +107,12 @@ TEST_F(TrackFiles, UrlsAreReadOnceOffTheCallersThreadAndOnlyLocalFiles)
     ASSERT_TRUE(QFile::remove(flac));
     EXPECT_TRUE(figures.figuresOf(url, f));
     EXPECT_EQ(f.sampleRateHz, 44100);
+
+    // A caller that may wait gets a new file's figures from its first call.
+    const QString oggUrl = QUrl::fromLocalFile(ogg).toString();
+    EXPECT_TRUE(figures.figuresOf(oggUrl, f, std::chrono::seconds(10)));
+    EXPECT_EQ(f.sampleRateHz, 22050);
+    EXPECT_EQ(f.channels, 1);
 }
 
 // Winamp's queries 126 (0 sample rate in kHz, 1 bit rate in kbit/s, 2 channels) for a player

@@ -10,6 +10,7 @@
 #include "DisplayUnit.h"
 #include "Pictures.h"
 #include "SerialPort.h"
+#include "SerialWin32Checks.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,92 @@ TEST(Win32SerialPort, DisplayUnitExchangesWithTheEmulator)
     EXPECT_EQ(port.close(), 1);
 }
 
+BOOL WINAPI refusedGetCommState(HANDLE, LPDCB)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+BOOL WINAPI refusedClearCommError(HANDLE, LPDWORD, LPCOMSTAT)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+// Which check calls the played driver refuses.
+struct Refusals
+{
+    bool state;
+    bool clearError;
+};
+
+void playDriverThatRefuses(Refusals refused)
+{
+    serial_win32::CheckCalls calls = serial_win32::kernelCheckCalls();
+    if (refused.state)
+        calls.getCommState = refusedGetCommState;
+    if (refused.clearError)
+        calls.clearCommError = refusedClearCommError;
+    serial_win32::setCheckCalls(calls);
+}
+
+// Puts kernel32's own check calls back when a case ends, passed or not.
+struct KernelChecksAfterwards
+{
+    ~KernelChecksAfterwards() { serial_win32::setCheckCalls(serial_win32::kernelCheckCalls()); }
+};
+
+// A driver that refuses GetCommState or ClearCommError on a healthy port (some virtual and
+// Bluetooth COM drivers do) still gives a usable port, and a check it refused at open is no sign
+// of a lost line later; a check that it answered at open and then refuses still is one.
+TEST(Win32SerialPort, CheckRefusedAtOpenIsNoSignOfALostLine)
+{
+    struct Row
+    {
+        const char *driver;
+        Refusals atOpen;
+        Refusals later;
+        bool lost;
+    };
+    const Row rows[] = {
+        { "refuses GetCommState", { true, false }, { true, false }, false },
+        { "refuses ClearCommError", { false, true }, { false, true }, false },
+        { "refuses both", { true, true }, { true, true }, false },
+        { "stops answering GetCommState", { false, false }, { true, false }, true },
+        { "stops answering ClearCommError", { false, false }, { false, true }, true },
+        { "refuses ClearCommError, then GetCommState too", { false, true }, { true, true }, true },
+    };
+    KernelChecksAfterwards restore;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.driver);
+        playDriverThatRefuses(row.atOpen);
+        SerialPort port;
+        ASSERT_EQ(port.open(LinkedPort, 57600, true, 100), 1) << "the port opens all the same";
+        DisplayUnit unit(port);
+        EXPECT_TRUE(unit.clearScreen(7));
+        EXPECT_FALSE(port.lineLost());
+
+        playDriverThatRefuses(row.later);
+        EXPECT_EQ(port.lineLost(), row.lost);
+        if (row.lost) {
+            EXPECT_NE(port.errorText().find("error 1)"), std::string::npos)
+                << "the refusal's code is the reason: " << port.errorText();
+        } else {
+            std::uint32_t key = 0;
+            EXPECT_TRUE(unit.readKey(key, 7)) << "the unit still answers";
+            EXPECT_TRUE(unit.putText("Wine", 1, 3, 90, 7));
+            EXPECT_FALSE(port.lineLost());
+            EXPECT_TRUE(port.errorText().empty()) << port.errorText();
+        }
+        EXPECT_EQ(port.close(), 1);
+    }
+}
+
 // The lost line as the Win32 backend sees it through Wine: COM1's link disappears and its
 // pseudo-terminal hangs up, then a new emulator makes the link again. The port must report the
 // loss (a failed ReadFile or WriteFile, or ClearCommError / GetCommState refusing the handle),
 // refuse to reopen while the link is missing, and reopen onto the new unit once it is back.
-TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
+void unplugAndPlugBackIn()
 {
     const char *connected = std::getenv("PELOX_WINE_CONNECTED");
     if (!connected)
@@ -131,6 +213,20 @@ TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
     std::uint32_t key = 0;
     EXPECT_TRUE(replugged.readKey(key, 7));
     EXPECT_EQ(port.close(), 1);
+}
+
+TEST(Win32SerialPort, UnpluggedUnitIsReportedAndReopenedWhenItIsBack)
+{
+    unplugAndPlugBackIn();
+}
+
+// A driver that refuses both check calls from the start still shows the loss where it matters:
+// the transfers fail (under Wine, WriteFile on the hung-up COM1).
+TEST(Win32SerialPort, UnpluggedUnitIsReportedWhenTheDriverRefusesTheChecks)
+{
+    KernelChecksAfterwards restore;
+    playDriverThatRefuses({ true, true });
+    unplugAndPlugBackIn();
 }
 
 } // namespace

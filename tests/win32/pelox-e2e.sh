@@ -14,6 +14,7 @@
 #   - closing the window (WM_CLOSE, as its close button does) ends pelox with status 0.
 # The test driver (tests/app/driver) is found through QT_PLUGIN_PATH, which the stage sets in the
 # Wine prefix's environment (Wine does not pass QT_* variables on).
+# ZIP may also be a folder that holds pelox.exe (an installed Pelox), which is then run in place.
 #   pelox-e2e.sh EMULATOR LINK WORKDIR ZIP FAKEWINAMP CLOSEWINDOW WINE
 set -euo pipefail
 emulator=$1 link=$2 work=$3 zip=$4 fakewinamp=$5 closewindow=$6 wine=$7
@@ -31,13 +32,19 @@ failed=0
 
 rm -rf "$work"
 mkdir -p "$work/unpacked" "$work/run" "$(dirname "$link")"
-(cd "$work/unpacked" && cmake -E tar xf "$zip")
-app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
-[ -n "$app" ] || { say "no pelox.exe in $zip"; exit 1; }
+if [ -d "$zip" ]; then
+    app=$zip # an installed Pelox, run where it is
+else
+    (cd "$work/unpacked" && cmake -E tar xf "$zip")
+    app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
+fi
+[ -n "$app" ] && [ -f "$app/pelox.exe" ] || { say "no pelox.exe in $zip"; exit 1; }
 # Pelox runs in its own scratch folder, on COM1 (no port in any PELOX.INI). Wine's user interface
-# is in English, which would give the English texts: its PELOX.INI keeps the original ones.
+# is in English, which would give the English texts: its PELOX.INI keeps the original ones. With
+# PELOX_E2E_SETTINGS=caller the caller has put a PELOX.INI where Pelox finds it (with
+# Language=fr) and none is written here, so that the caller's is the one in use.
 cd "$work/run"
-printf '[General]\nLanguage=fr\n' >PELOX.INI
+[ "${PELOX_E2E_SETTINGS:-}" = caller ] || printf '[General]\nLanguage=fr\n' >PELOX.INI
 
 # Runs pelox.exe with the test driver answering its message box; sets run_status.
 run_fatal() {

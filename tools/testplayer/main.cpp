@@ -109,7 +109,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pelox-testplayer: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(versionOption)) {
         std::printf("pelox-testplayer %s\n", PELOX_VERSION);
