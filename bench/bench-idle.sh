@@ -10,7 +10,8 @@
 # CPU time (sum of the threads' scheduler run time), context switches (voluntary and involuntary,
 # all threads), RSS at the end; the D-Bus calls pelox makes (a monitor on the bus, for up to 10 s
 # after the CPU window, so the monitor does not weigh on it) and the calls the test player logged;
-# the loop period (the emulator's frame log: one read-key request per cycle while no key is held).
+# the loop period (the emulator's frame log: the player screen sends its volume indicator once per
+# cycle; the key is read more often, between cycles too).
 # It prints one table: the ratios Pelox / peer first, then every figure, each as min / median /
 # max over the runs. Pelox's whole cost is pelox + the test player + dbus-daemon, everything that
 # would not run without it. The test player's own idle cost is one timer at the end of a track.
@@ -169,14 +170,14 @@ EOF
         "$dir/monitor.log")
 
     emulator_stop
-    # Cycles: the read-key requests inside the window (one per cycle while no key is held).
+    # Cycles: the volume indicators inside the window (one per cycle of the player screen).
     local from=$(( t0 - emulator_t0 )) to=$(( t1 - emulator_t0 ))
     local cycles period m_cycles
     m_cycles=$(awk -v from=$(( m_start - emulator_t0 )) -v to=$(( m_end - emulator_t0 )) \
-        '$3 == "ms" && $4 == "'"'i'"'" && $2 >= from && $2 <= to { ++n } END { print n + 0 }' \
+        '$3 == "ms" && $4 == "'"'b'"'" && $2 >= from && $2 <= to { ++n } END { print n + 0 }' \
         "$dir/emulator.log")
     read -r cycles period < <(awk -v from="$from" -v to="$to" \
-        '$3 == "ms" && $4 == "'"'i'"'" && $2 >= from && $2 <= to {
+        '$3 == "ms" && $4 == "'"'b'"'" && $2 >= from && $2 <= to {
             if (n == 0) first = $2; last = $2; ++n }
          END { if (n > 1) printf "%d %.1f\n", n - 1, (last - first) / (n - 1); else print 0, 0 }' \
         "$dir/emulator.log")
@@ -229,14 +230,14 @@ printf '\nIdle cost, %s s after a %s s warm-up, %s runs; CPU in %% of one core. 
 printf 'is noisy: read the ratios first, and min / median / max.\n\n'
 printf '%-44s %9s %9s %9s   %s\n' "" min median max goal
 summary whole_ratio "ratio CPU, Pelox whole / peer" "<= 1"
-summary switch_ratio "ratio context switches/s, pelox / peer" ""
+summary switch_ratio "ratio context switches/s, pelox / peer" "<= 2"
 summary rss_ratio "ratio RSS, pelox / peer" ""
 summary cpu_whole "CPU, Pelox whole (pelox+player+bus)" ""
 summary cpu_pelox "CPU, pelox" ""
 summary cpu_player "CPU, test player" ""
 summary cpu_bus "CPU, dbus-daemon" ""
 summary cpu_peer "CPU, peer (LCDd + lcdproc)" ""
-summary switch_pelox "context switches/s, pelox" "<= 50"
+summary switch_pelox "context switches/s, pelox" ""
 summary switch_voluntary "  of which voluntary (pelox waits)" ""
 summary switch_preempted "  of which involuntary (preempted)" ""
 summary switch_peer "context switches/s, peer" ""

@@ -1,13 +1,15 @@
 // The POSIX (termios) backend of SerialPort. It opens the port for exclusive use (TIOCEXCL plus
 // an flock that even root cannot get past), puts the line in raw 57600-style 8N1 mode with no
-// flow control, raises or drops DTR and drops RTS, and moves single bytes with poll() waits that
-// mirror the Win32 backend's per-byte time-outs: 10 ms + the read time-out constant for a read,
-// 110 ms for a write. On a real serial device it also asks the driver for low latency, so that
-// bytes the unit sends reach the reader at once rather than in the driver's own time. A line
-// whose device has gone is reported as lost, not as a failed byte: a hang-up (POLLHUP, POLLERR,
-// POLLNVAL, or read() at end of file, which is how a terminal reports it), the errors of a
-// removed device (EIO, ENXIO, ENODEV), or the port's path no longer naming the device that was
-// opened (an adapter unplugged and its node gone or given to another one).
+// flow control, raises or drops DTR and drops RTS, and hands out single bytes with poll() waits
+// that mirror the Win32 backend's per-byte time-outs: 10 ms + the read time-out constant for a
+// read, 110 ms for a write. A read takes every byte that has arrived and hands them out one by one
+// (the purge drops what is left), so a reply costs one wake-up, not one per byte. On a real serial
+// device it also asks the driver for low latency, so that bytes the unit sends reach the reader at
+// once rather than in the driver's own time. A line whose device has gone is reported as lost, not
+// as a failed byte: a hang-up (POLLHUP, POLLERR, POLLNVAL, or read() at end of file, which is how a
+// terminal reports it), the errors of a removed device (EIO, ENXIO, ENODEV), or the port's path no
+// longer naming the device that was opened (an adapter unplugged and its node gone or given to
+// another one).
 #include "PosixPortPath.h"
 #include "SerialNative.h"
 
@@ -45,6 +47,12 @@ struct PosixLine
     dev_t device; // the device node's identity at open
     ino_t inode;
     dev_t rdev;
+    // Bytes already taken from the kernel and not yet handed out: one read() takes what has
+    // arrived (an acknowledgement and its reply together, usually), so a key poll costs one wait
+    // and one read rather than seven of each. The purge drops them with the kernel's.
+    std::uint8_t pending[64];
+    std::uint8_t pendingAt = 0;
+    std::uint8_t pendingEnd = 0;
 };
 
 // The errors with which a removed or hung-up terminal answers a transfer.
@@ -246,7 +254,7 @@ std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
         return InvalidHandle;
     }
     auto *line = new (std::nothrow)
-        PosixLine { fd, 0, path, opened.st_dev, opened.st_ino, opened.st_rdev };
+        PosixLine { fd, 0, path, opened.st_dev, opened.st_ino, opened.st_rdev, {}, 0, 0 };
     if (!line) {
         error = ENOMEM;
         ::close(fd);
@@ -262,15 +270,23 @@ std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
 
 Transfer readByte(std::intptr_t handle, std::uint8_t &byte, int &error)
 {
-    const PosixLine *line = lineOf(handle);
+    PosixLine *line = lineOf(handle);
+    if (line->pendingAt < line->pendingEnd) {
+        byte = line->pending[line->pendingAt++];
+        return Transfer::Done;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(line->readWaitMs);
     for (;;) {
         const Wait wait = waitFor(line->fd, POLLIN, deadline, error);
         if (wait != Wait::Ready)
             return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
-        const ssize_t n = ::read(line->fd, &byte, 1);
-        if (n == 1)
+        const ssize_t n = ::read(line->fd, line->pending, sizeof line->pending);
+        if (n > 0) {
+            byte = line->pending[0];
+            line->pendingAt = 1;
+            line->pendingEnd = static_cast<std::uint8_t>(n);
             return Transfer::Done;
+        }
         if (n == 0) {
             error = 0; // end of file: a terminal's way of saying it hung up
             return Transfer::LineLost;
@@ -342,7 +358,9 @@ bool lineGone(std::intptr_t handle, int &error)
 
 void purge(std::intptr_t handle)
 {
-    tcflush(lineOf(handle)->fd, TCIOFLUSH);
+    PosixLine *line = lineOf(handle);
+    line->pendingAt = line->pendingEnd = 0;
+    tcflush(line->fd, TCIOFLUSH);
 }
 
 void close(std::intptr_t handle)

@@ -130,7 +130,7 @@ private:
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
 
-    // Key reads: when the last one ended and what it brought (failed reads bring nothing new).
+    // Key reads: when the last one began and what it brought (failed reads bring nothing new).
     Clock::time_point m_lastKeyRead {};
     std::uint32_t m_lastCodeRead;
     // A code a sample read that ended the pause: the next poll acts on it instead of reading.

@@ -1,11 +1,11 @@
 // The pause between two cycles and the key samples in it. The unit reports a key only while the
 // remote sends it, so a tap that falls wholly between two cycles would be lost; during the pause
-// the key is read every KeySampleMs, counted from the end of the last key read of any kind (the
-// cycle's poll, the wait for silence, a sample), so two reads are never further apart than that
-// while the loop pauses. A sample ends the pause only when it brings a code other than the last one
-// read that acts in the current mode: a held repeating key keeps its once-per-period rate, and a
-// held code that does nothing never speeds the loop up. A unit that does not answer a sample is
-// left alone until the next cycle.
+// the key is read every KeySampleMs, counted from the start of the last key read of any kind (the
+// cycle's poll, the wait for silence, a sample), so two reads never begin further apart than that
+// while the loop pauses, whatever the cycle's own work took. A sample ends the pause only when it
+// brings a code other than the last one read that acts in the current mode: a held repeating key
+// keeps its once-per-period rate, and a held code that does nothing never speeds the loop up. A
+// unit that does not answer a sample is left alone until the next cycle.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
@@ -21,8 +21,8 @@ constexpr int SampleAttempts = 1;
 
 bool LoopEngine::readKey(std::uint32_t &code, int attempts)
 {
-    const bool answered = m_display->readKey(code, attempts);
     m_lastKeyRead = Clock::now();
+    const bool answered = m_display->readKey(code, attempts);
     if (answered) {
         m_lastCodeRead = code;
         // A stuck code counts again once anything else has been read.

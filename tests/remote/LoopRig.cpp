@@ -1,11 +1,16 @@
-// The integration rig of the remote layer's tests: emulator, pseudo-terminal, fake windows, clock.
+// The integration rig of the remote layer's tests: emulator, pseudo-terminal, fake windows, clock,
+// and the capture of stderr for the tests of the loop's messages.
 #include "LoopRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 // A list of its own, not an implicitly shared one: the worker goes on appending to the original.
@@ -83,6 +88,33 @@ QStringList SignalLog::linesRestored() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return copyOf(m_linesRestored);
+}
+
+StderrCapture::StderrCapture(std::string path)
+    : m_path(std::move(path))
+{
+    std::fflush(stderr);
+    m_saved = ::dup(2);
+    if (std::FILE *file = std::fopen(m_path.c_str(), "w")) {
+        ::dup2(::fileno(file), 2);
+        std::fclose(file);
+    }
+}
+
+StderrCapture::~StderrCapture()
+{
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+}
+
+std::string StderrCapture::text() const
+{
+    std::fflush(stderr);
+    std::ifstream in(m_path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 LoopRig::LoopRig(const std::string &linkPath)

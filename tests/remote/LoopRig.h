@@ -69,6 +69,21 @@ private:
     QStringList m_linesRestored;
 };
 
+// Sends this process's stderr to a file while it lives; text() reads what came so far.
+class StderrCapture
+{
+public:
+    explicit StderrCapture(std::string path);
+    ~StderrCapture();
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+    std::string text() const;
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
+
 // Winamp's answers for one track: WM_USER queries by (wParam, lParam).
 struct WinampTrack
 {

@@ -10,11 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -25,41 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int PeriodMs = 400;
 // The player screen's title line for the rig's Winamp track.
 const std::string TitleLine = "T0,0,0|Artist - Title" + std::string(26, ' ');
-
-// Sends this process's stderr to a file while it lives; text() reads what came so far.
-class StderrCapture
-{
-public:
-    explicit StderrCapture(std::string path)
-        : m_path(std::move(path))
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        std::FILE *file = std::fopen(m_path.c_str(), "w");
-        if (file) {
-            ::dup2(::fileno(file), 2);
-            std::fclose(file);
-        }
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    std::string text() const
-    {
-        std::fflush(stderr);
-        std::ifstream in(m_path);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    std::string m_path;
-    int m_saved = -1;
-};
 
 class Reconnect : public ::testing::TestWithParam<int>
 {

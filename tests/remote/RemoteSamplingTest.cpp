@@ -10,11 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -161,40 +157,6 @@ TEST(KeySampling, SilentUnitIsSampledOncePerPause)
     EXPECT_EQ(early, 1u);
 }
 
-// Sends this process's stderr to a file while it lives; text() reads what came so far.
-class StderrToFile
-{
-public:
-    explicit StderrToFile(std::string path)
-        : m_path(std::move(path))
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        if (std::FILE *file = std::fopen(m_path.c_str(), "w")) {
-            ::dup2(::fileno(file), 2);
-            std::fclose(file);
-        }
-    }
-    ~StderrToFile()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    std::string text() const
-    {
-        std::fflush(stderr);
-        std::ifstream in(m_path);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    std::string m_path;
-    int m_saved = -1;
-};
-
 std::size_t occurrences(const std::string &text, const std::string &what)
 {
     std::size_t count = 0;
@@ -209,7 +171,7 @@ TEST(StuckKey, UnbrokenCodeEndsTheWaitAfterTenSecondsAndIsIgnoredUntilReleased)
 {
     TempDir folder;
     ASSERT_FALSE(folder.path().empty());
-    StderrToFile errors(folder.file("stderr.txt"));
+    StderrCapture errors(folder.file("stderr.txt"));
     Sampling s(SampleMs, 100);
     ASSERT_TRUE(s.rig.waitForPolls(1));
     s.rig.unit.pressKey(NextKey);
@@ -255,7 +217,7 @@ TEST(LostLine, WindowTextsFollowWinampWhileThePortIsRetried)
     rig.start(100, 0);
     ASSERT_TRUE(rig.waitForPolls(2));
     {
-        StderrToFile quiet(folder.file("stderr.txt"));
+        StderrCapture quiet(folder.file("stderr.txt"));
         rig.link.stop();
         ASSERT_TRUE(rig.waitUntil([&] {
             std::lock_guard<std::mutex> hold(lock);
