@@ -18,7 +18,9 @@
 #   SOAK_IDLE_S             seconds of the final unplugged CPU measurement (default 10)
 #   SOAK_BUS_ROUND          the round in which the session bus is restarted (default the middle
 #                           one, 0: none): its daemon killed and started again at the same address,
-#                           the player back on it, three Next presses that must reach it
+#                           the player back on it, three Next presses a second apart, plugged
+#                           in 2 s longer, each held for four polls as line faults lose replies; one at least must reach
+#                           the new player
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -116,7 +118,8 @@ for ((round = 1; round <= rounds; round++)); do
     if ((round == bus_round)); then
         restart_bus
         start_emulator "$scratch/emulator-$round.log" \
-            --commands "at 1000 hold 0x02730C00 1; at 1400 hold 0x02730C00 1; at 1800 hold 0x02730C00 1"
+            --commands "at 1000 hold 0x02730C00 4; at 2000 hold 0x02730C00 4; at 3000 hold 0x02730C00 4"
+        sleep 2 # this round stays plugged in for its presses, a second apart
     else
         start_emulator "$scratch/emulator-$round.log"
     fi

@@ -1,9 +1,9 @@
-// MprisBus: the bridge's own connection to the session bus and the D-Bus calls made on it, each
-// blocking with a time limit so it works from any thread, with or without an event loop. A
-// player whose call timed out is left alone for a quiet period: calls to it fail at once instead
-// of each waiting for the limit. Without an application object or a session bus every call
-// fails, which reads as no player. The connection is the bridge's own (not the process's default
-// one, whose signals wait for the main thread's event loop), so the player mirror receives
+// MprisBus: the bridge's own connection to the session bus and the D-Bus calls made on it. The
+// commands' calls block with a time limit, so they work from any thread, with or without an event
+// loop. A player whose call timed out is left alone for a quiet period: calls to it fail at once
+// instead of each waiting for the limit. Without an application object or a session bus every
+// call fails, which reads as no player. The connection is the bridge's own (not the process's
+// default one, whose signals wait for the main thread's event loop), so the player mirror receives
 // signals on it in every program, and a command's reply comes after what the player announced
 // before answering. The mirror's reads are started without waiting (startCall) and their replies
 // taken on its own thread. A bus that goes away (its daemon restarted) is noticed, said once on

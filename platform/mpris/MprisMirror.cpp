@@ -62,11 +62,6 @@ public slots:
         refresh->setTimerType(Qt::PreciseTimer);
         connect(refresh, &QTimer::timeout, this, &MirrorReceiver::refreshAll);
         refresh->start(int(m_mirror.m_options.refreshPeriod.count()));
-        // A lost bus is noticed here; MprisBus connects again, and the new connection is
-        // subscribed to and listed.
-        auto *watch = new QTimer(this);
-        connect(watch, &QTimer::timeout, this, &MirrorReceiver::watchBus);
-        watch->start(BusWatchMs);
         attach();
     }
 
@@ -149,7 +144,9 @@ public slots:
             [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyTrackRemoved(id); });
     }
 
-    // The bus went away: the copy empties. A new connection: subscribe and list again.
+    // Run when the window system's look at the bus (MprisMirror::ready(), at every search) finds
+    // it lost or connected again: a lost bus empties the copy, a new connection is subscribed to
+    // and listed. No timer of its own: an idle mirror wakes no more often than its refresh.
     void watchBus()
     {
         if (!m_bus.connected()) {
@@ -168,7 +165,6 @@ public slots:
     }
 
 private:
-    static constexpr int BusWatchMs = 1000;
 
     // Subscribes on the bus's current connection, then lists the players on it.
     void attach()
@@ -412,16 +408,21 @@ MprisMirror::~MprisMirror()
 
 bool MprisMirror::ready()
 {
-    if (!m_bus.available())
-        return false;
-    const int generation = m_bus.generation();
+    const bool up = m_bus.available();
+    const int generation = up ? m_bus.generation() : 0;
     std::unique_lock<std::mutex> lock(m_mutex);
-    // A connection made again after a loss: the receiver need not wait for its next look.
+    // The bus lost, or connected again after a loss: the receiver follows, and a new connection
+    // is waited for as the first one is (its listing and first reads), so that the search that
+    // made it already finds the players.
     if (m_receiver && m_lastGeneration != generation) {
         MirrorReceiver *receiver = m_receiver;
         QMetaObject::invokeMethod(receiver, [receiver] { receiver->watchBus(); });
+        if (up)
+            m_stage = Stage::Starting;
     }
     m_lastGeneration = generation;
+    if (!up)
+        return false;
     if (m_stage == Stage::NotStarted) {
         m_stage = Stage::Starting;
         m_thread = new QThread();

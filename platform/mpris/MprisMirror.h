@@ -94,7 +94,7 @@ private:
     std::mutex m_mutex; // guards everything below
     std::condition_variable m_stageChanged;
     Stage m_stage = Stage::NotStarted;
-    int m_lastGeneration = 0; // of the bus, when ready() last looked
+    int m_lastGeneration = 0; // of the bus when ready() last looked; 0: lost or none
     std::map<QString, PlayerState> m_players; // by bus name
     WindowHandle m_nextHandle = 1;
 };
