@@ -1,5 +1,6 @@
 // KeySettings: the thread that watches PELOX.INI and reads [Keys] on it, and the hand-over of each
-// new reading to the thread that owns the KeySettings.
+// new reading to the thread that owns the KeySettings, through a lock of this file's own (so that
+// what passes between the threads is ordered where a thread checker can see it, not inside Qt).
 #include "KeySettings.h"
 
 #include "RemoteThread.h"
@@ -7,8 +8,10 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <optional>
 
 // Lives on the KeySettings' thread: the watch, the timers, and the section last handed over.
@@ -39,14 +42,15 @@ public:
         return *read();
     }
 
-    // On the reader's thread: ends the watch and the timers, so the reader can go once its thread
-    // has ended.
+    // On the reader's thread, while its loop runs: ends the watch and the timers (the watch's own
+    // threads end with it, Windows' in particular, before the loop goes).
     void stop()
     {
         delete m_watcher;
         delete m_soon;
         delete m_poll;
         m_watcher = nullptr;
+        m_soon = m_poll = nullptr;
     }
 
 private:
@@ -54,7 +58,7 @@ private:
     // putting it off.
     void soon()
     {
-        if (!m_soon->isActive())
+        if (m_soon && !m_soon->isActive())
             m_soon->start();
     }
 
@@ -113,33 +117,97 @@ private:
     QString m_source;
 };
 
+// The reader's thread: makes the reader there, hands the first reading to the constructor waiting
+// for it, runs the thread's event loop, and lets the reader go there too.
+class KeySettingsThread : public QThread
+{
+public:
+    explicit KeySettingsThread(KeySectionReader::Deliver deliver)
+        : m_deliver(std::move(deliver))
+    {
+        setObjectName(QStringLiteral("pelox-keys"));
+    }
+
+    // Waits for the first reading.
+    KeySectionReading first()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_started.wait(lock, [this] { return m_first.has_value(); });
+        return *m_first;
+    }
+
+    // Ends the reader's watch on its thread, then the thread.
+    void finish()
+    {
+        KeySectionReader *reader = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            reader = m_reader;
+        }
+        if (reader)
+            QMetaObject::invokeMethod(
+                reader, &KeySectionReader::stop, Qt::BlockingQueuedConnection);
+        quit();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        KeySectionReader reader(m_deliver);
+        KeySectionReading first = reader.start();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_first = std::move(first);
+            m_reader = &reader;
+        }
+        m_started.notify_all();
+        exec();
+    }
+
+private:
+    KeySectionReader::Deliver m_deliver;
+    std::mutex m_mutex;
+    std::condition_variable m_started;
+    std::optional<KeySectionReading> m_first;
+    KeySectionReader *m_reader = nullptr; // on the thread's stack while its loop runs
+};
+
 KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
     : QObject(parent)
     , m_errors(errors)
     , m_apply(std::move(apply))
+    , m_thread(std::make_unique<KeySettingsThread>(
+          [this](const KeySectionReading &reading) { handOver(reading); }))
 {
-    // Each later reading comes back to this object's thread; once this object is gone, Qt drops
-    // a reading still on its way.
-    m_reader = new KeySectionReader([this](const KeySectionReading &reading) {
-        QMetaObject::invokeMethod(
-            this, [this, reading] { deliver(reading); }, Qt::QueuedConnection);
-    });
-    m_reader->moveToThread(&m_thread);
-    m_thread.setObjectName(QStringLiteral("pelox-keys"));
-    m_thread.start();
-    KeySectionReading first;
-    QMetaObject::invokeMethod(
-        m_reader, [this, &first] { first = m_reader->start(); }, Qt::BlockingQueuedConnection);
-    deliver(first);
+    m_thread->start();
+    deliver(m_thread->first());
 }
 
 KeySettings::~KeySettings()
 {
-    QMetaObject::invokeMethod(
-        m_reader, [this] { m_reader->stop(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_reader;
+    m_thread->finish();
+}
+
+void KeySettings::handOver(const KeySectionReading &reading)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_readings.push_back(reading);
+    }
+    // Queued to this object's thread; once this object is gone, Qt drops the call.
+    QMetaObject::invokeMethod(this, &KeySettings::takeReadings, Qt::QueuedConnection);
+}
+
+void KeySettings::takeReadings()
+{
+    std::vector<KeySectionReading> readings;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        readings.swap(m_readings);
+    }
+    for (const KeySectionReading &reading : readings)
+        deliver(reading);
 }
 
 void KeySettings::deliver(const KeySectionReading &reading)

@@ -10,13 +10,14 @@
 #include "KeySection.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
-class KeySectionReader;
+class KeySettingsThread;
 class RemoteThread;
 
 class KeySettings : public QObject
@@ -39,12 +40,17 @@ public:
     static constexpr int PollMs = 2000;
 
 private:
+    // On the reader's thread: queues a reading for this object's thread.
+    void handOver(const KeySectionReading &reading);
+    // On this object's thread: delivers the readings queued, in order.
+    void takeReadings();
     void deliver(const KeySectionReading &reading);
 
     std::FILE *m_errors;
     Apply m_apply;
-    QThread m_thread;
-    KeySectionReader *m_reader;
+    std::mutex m_mutex; // guards m_readings
+    std::vector<KeySectionReading> m_readings;
+    std::unique_ptr<KeySettingsThread> m_thread;
 };
 
 // The PELOX.INI in use: its aliases go to worker now, before its loop starts, and again whenever

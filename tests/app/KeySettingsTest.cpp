@@ -20,15 +20,6 @@ namespace {
 
 constexpr int ChangeTimeoutMs = 8000;
 
-// Replaces the thing at path by a link to target, as `ln -sfn` does: a new link renamed over it.
-bool pointLink(const QString &path, const QString &target)
-{
-    const QString fresh = path + QStringLiteral(".new-link");
-    QFile::remove(fresh);
-    return QFile::link(target, fresh)
-        && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
 class KeySettingsFile : public ::testing::Test
 {
 protected:
@@ -159,7 +150,7 @@ TEST_F(KeySettingsFile, TheSectionIsReadAgainWheneverTheNameLeadsElsewhere)
     const std::vector<KeyAlias> fromA { { 0x800F0420, 0x02730C00 } };
     const std::vector<KeyAlias> fromB { { 0x800F0421, 0x02730C00 } };
     const QByteArray name = QFile::encodeName(path());
-    ASSERT_TRUE(pointLink(path(), a));
+    ASSERT_TRUE(SettingsScratch::pointLink(path(), a));
     start();
     ASSERT_EQ(m_applied.size(), 1u);
     EXPECT_EQ(m_applied[0], fromA);
@@ -169,13 +160,14 @@ TEST_F(KeySettingsFile, TheSectionIsReadAgainWheneverTheNameLeadsElsewhere)
         std::function<bool()> make;
         std::vector<KeyAlias> aliases;
     } steps[] = {
-        { "the link pointed at b", [&] { return pointLink(path(), b); }, fromB },
+        { "the link pointed at b", [&] { return SettingsScratch::pointLink(path(), b); }, fromB },
         { "a FIFO", [&] { return QFile::remove(path()) && ::mkfifo(name.constData(), 0644) == 0; },
             {} },
         { "a file again", [&] { return ::unlink(name.constData()) == 0 && QFile::copy(a, path()); },
             fromA },
-        { "a link to /dev/zero", [&] { return pointLink(path(), "/dev/zero"); }, {} },
-        { "a link to b", [&] { return pointLink(path(), b); }, fromB },
+        { "a link to /dev/zero", [&] { return SettingsScratch::pointLink(path(), "/dev/zero"); },
+            {} },
+        { "a link to b", [&] { return SettingsScratch::pointLink(path(), b); }, fromB },
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);

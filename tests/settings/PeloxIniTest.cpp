@@ -80,15 +80,6 @@ private:
     int m_saved = -1;
 };
 
-// Replaces the thing at path by a link to target, as `ln -sfn` does: a new link renamed over it.
-bool pointLink(const QString &path, const QString &target)
-{
-    const QString fresh = path + QStringLiteral(".new-link");
-    QFile::remove(fresh);
-    return QFile::link(target, fresh)
-        && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
 // A PELOX.INI of the given size naming port "x".
 QByteArray fileOfSize(std::int64_t size)
 {
@@ -418,15 +409,17 @@ TEST_F(PeloxIniTest, TheNameIsWatchedNotOnlyTheFileItLeadsTo)
         std::function<bool()> make;
         const char *port;
     } steps[] = {
-        { "a link to a", [&] { return pointLink(cwdIni(), a); }, "AAAA" },
-        { "the link pointed at b", [&] { return pointLink(cwdIni(), b); }, "BBBB" },
+        { "a link to a", [&] { return SettingsScratch::pointLink(cwdIni(), a); }, "AAAA" },
+        { "the link pointed at b", [&] { return SettingsScratch::pointLink(cwdIni(), b); },
+            "BBBB" },
         { "a FIFO",
             [&] { return QFile::remove(cwdIni()) && ::mkfifo(path.constData(), 0644) == 0; },
             "COM1" },
         { "a file again", [&] { return removeAnything(cwdIni()), QFile::copy(a, cwdIni()); },
             "AAAA" },
-        { "a link to /dev/zero", [&] { return pointLink(cwdIni(), "/dev/zero"); }, "COM1" },
-        { "a link to b again", [&] { return pointLink(cwdIni(), b); }, "BBBB" },
+        { "a link to /dev/zero", [&] { return SettingsScratch::pointLink(cwdIni(), "/dev/zero"); },
+            "COM1" },
+        { "a link to b again", [&] { return SettingsScratch::pointLink(cwdIni(), b); }, "BBBB" },
     };
     StderrCapture errors; // the FIFO and the device are named there
     for (const auto &step : steps) {

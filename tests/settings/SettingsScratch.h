@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 class SettingsScratch
@@ -60,6 +61,18 @@ public:
         return file.flush()
             && (!modified.isValid()
                 || file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    // Replaces the thing at path by a link to target, as `ln -sfn` does: a new link renamed over
+    // it, so that the name never names nothing.
+    static bool pointLink(const QString &path, const QString &target)
+    {
+        const QString fresh = path + QStringLiteral(".new-link");
+        QFile::remove(fresh);
+        return QFile::link(target, fresh)
+            && std::rename(
+                   QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData())
+            == 0;
     }
 
 private:
