@@ -161,11 +161,12 @@ public slots:
             m_stale.clear();
             m_mirror.clear();
             attach();
+        } else {
+            readyWhenLoaded(); // already on this connection: whoever waits need not
         }
     }
 
 private:
-
     // Subscribes on the bus's current connection, then lists the players on it.
     void attach()
     {

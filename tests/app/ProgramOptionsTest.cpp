@@ -156,8 +156,8 @@ TEST(ProgramOptions, WaitForPlayerWaitsThenStartsWhenAPlayerAppears)
     TestPlayerProcess player(uniqueName("waited"), {}, bus.address());
     ASSERT_TRUE(player.start());
     ASSERT_TRUE(pelox.waitForFinished(30000)) << driverLog().toStdString();
-    EXPECT_EQ(pelox.exitCode(), 0);
     const QString error = QString::fromUtf8(pelox.readAllStandardError());
+    EXPECT_EQ(pelox.exitCode(), 0) << error.toStdString();
     EXPECT_EQ(error.count(QLatin1String("waiting for one")), 1) << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String("pelox: a player is there; starting")))
         << error.toStdString();

@@ -79,13 +79,16 @@ TEST(MprisAlone, PlayersAreFollowedAcrossARestartOfTheBus)
             return text.rfind("3. ", 0) == 0;
         },
         10000);
-    if (back)
+    // Three presses, as a user's: each reaches the player.
+    for (int press = 0; back && press < 3; ++press) {
         ws.sendMessage(winamp(), WM_COMMAND_MESSAGE, 40048, 0);
+        QThread::msleep(300);
+    }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(noticed) << "the players of the lost bus are gone";
     ASSERT_TRUE(started);
     EXPECT_TRUE(back) << "the player on the new bus is Winamp: " << text;
-    EXPECT_TRUE(after.log().contains(QStringLiteral("Player.Next")));
+    EXPECT_EQ(callsStartingWith(after.log(), QStringLiteral("Player.Next")), 3);
     EXPECT_EQ(occurrences(said, "pelox: lost the D-Bus session bus"), 1) << said;
     EXPECT_EQ(occurrences(said, "pelox: the D-Bus session bus is back"), 1) << said;
 }
