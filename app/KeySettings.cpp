@@ -42,23 +42,12 @@ public:
         return *read();
     }
 
-    // On the reader's thread, while its loop runs: ends the watch and the timers (the watch's own
-    // threads end with it, Windows' in particular, before the loop goes).
-    void stop()
-    {
-        delete m_watcher;
-        delete m_soon;
-        delete m_poll;
-        m_watcher = nullptr;
-        m_soon = m_poll = nullptr;
-    }
-
 private:
     // A reading soon, unless one is already due: a folder busy with other files must not keep
     // putting it off.
     void soon()
     {
-        if (m_soon && !m_soon->isActive())
+        if (!m_soon->isActive())
             m_soon->start();
     }
 
@@ -136,21 +125,6 @@ public:
         return *m_first;
     }
 
-    // Ends the reader's watch on its thread, then the thread.
-    void finish()
-    {
-        KeySectionReader *reader = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            reader = m_reader;
-        }
-        if (reader)
-            QMetaObject::invokeMethod(
-                reader, &KeySectionReader::stop, Qt::BlockingQueuedConnection);
-        quit();
-        wait();
-    }
-
 protected:
     void run() override
     {
@@ -159,7 +133,6 @@ protected:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_first = std::move(first);
-            m_reader = &reader;
         }
         m_started.notify_all();
         exec();
@@ -170,7 +143,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_started;
     std::optional<KeySectionReading> m_first;
-    KeySectionReader *m_reader = nullptr; // on the thread's stack while its loop runs
 };
 
 KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
@@ -186,7 +158,9 @@ KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
 
 KeySettings::~KeySettings()
 {
-    m_thread->finish();
+    // The loop ends, and the reader with its watch and timers goes on its own thread.
+    m_thread->quit();
+    m_thread->wait();
 }
 
 void KeySettings::handOver(const KeySectionReading &reading)
