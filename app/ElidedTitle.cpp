@@ -21,8 +21,12 @@ ElidedTitle::ElidedTitle(QLabel *label)
     elide();
 }
 
+// The worker hands the title over every cycle, mostly unchanged: the same text is not elided,
+// set and repainted again.
 void ElidedTitle::setText(const QString &text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     m_label->setToolTip(m_text);
     elide();

@@ -218,9 +218,13 @@ void maindialogImpl::showTitle(const QString &title)
     m_title->setText(title);
 }
 
+// The status line comes every cycle and changes about once a second (the position): the label is
+// touched only when its text changes, so an unchanged line costs no layout or repaint.
 void maindialogImpl::showStatus(const QString &status)
 {
     m_worker->handOver();
+    if (lblTime->text() == status)
+        return;
     lblTime->setText(status);
 }
 

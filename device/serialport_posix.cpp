@@ -3,7 +3,8 @@
 // flow control, raises or drops DTR and drops RTS, and hands out single bytes with poll() waits
 // that mirror the Win32 backend's per-byte time-outs: 10 ms + the read time-out constant for a
 // read, 110 ms for a write. A read takes every byte that has arrived and hands them out one by one
-// (the purge drops what is left), so a reply costs one wake-up, not one per byte. On a real serial
+// (the purge drops what is left), so a reply costs one wake-up, not one per byte; a write is tried
+// at once and waits only when the line has no room. On a real serial
 // device it also asks the driver for low latency, so that bytes the unit sends reach the reader at
 // once rather than in the driver's own time. A line whose device has gone is reported as lost, not
 // as a failed byte: a hang-up (POLLHUP, POLLERR, POLLNVAL, or read() at end of file, which is how a
@@ -310,22 +311,26 @@ Transfer writeSome(std::intptr_t handle, const std::uint8_t *data, std::uint32_t
     const PosixLine *line = lineOf(handle);
     const auto deadline
         = Clock::now() + std::chrono::milliseconds(ByteTimeoutMs + WriteTimeoutConstantMs);
+    // The line is nearly always writable: write at once, and wait for room only when the
+    // non-blocking write finds none.
     for (;;) {
-        const Wait wait = waitFor(line->fd, POLLOUT, deadline, error);
-        if (wait != Wait::Ready)
-            return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
         const ssize_t n = ::write(line->fd, data, count);
         if (n > 0) {
             written = static_cast<std::uint32_t>(n);
             return Transfer::Done;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && meansDeviceGone(errno)) {
             error = errno;
             return Transfer::LineLost;
         }
-        return Transfer::Nothing;
+        if (n == 0 || errno != EAGAIN)
+            return Transfer::Nothing;
+        // Full: wait for room, then try again.
+        const Wait wait = waitFor(line->fd, POLLOUT, deadline, error);
+        if (wait != Wait::Ready)
+            return wait == Wait::TimedOut ? Transfer::Nothing : Transfer::LineLost;
     }
 }
 

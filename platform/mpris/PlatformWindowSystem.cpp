@@ -1,16 +1,25 @@
 // The process-wide window system on Linux: the MPRIS bridge, presenting the players that
 // PELOX.INI's [Linux] Player=, MediaPlayer= and Tv= name (bus-name suffixes such as "vlc"); for
-// Winamp's window, without Player=, the one it chooses.
+// Winamp's window, without Player=, the one it chooses. The names are looked up in PELOX.INI at
+// most every 100 ms: the searches of one cycle share one look at the file.
 #include "MprisWindowSystem.h"
 #include "PeloxIni.h"
+#include "SettingMemo.h"
+
+namespace {
+constexpr std::chrono::milliseconds SettingLookInterval { 100 };
+} // namespace
 
 WindowSystem &platformWindowSystem()
 {
     // Never destroyed: the worker thread may still be answering a message while the process ends.
     static MprisWindowSystem *const instance = [] {
+        auto *memo = new SettingMemo(
+            [](const char *key) { return peloxSetting(QString::fromLatin1(key)).toString(); },
+            SettingLookInterval);
         MprisWindowSystem::Options options;
         options.setting
-            = [](const char *key) { return peloxSetting(QString::fromLatin1(key)).toString(); };
+            = [memo](const char *key) { return memo->value(key, SettingMemo::Clock::now()); };
         return new MprisWindowSystem(std::move(options));
     }();
     return *instance;

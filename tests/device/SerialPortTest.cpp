@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -361,6 +362,40 @@ TEST_F(SerialPortWrite, TextAndFramesGoOutByteForByte)
     EXPECT_EQ(port.write(nullptr, 0), 0u);
     EXPECT_EQ(port.write("", 0), 0u);
     EXPECT_TRUE(pty.receive(1, milliseconds(50)).empty());
+}
+
+// A write goes out at once while the line has room; on a full line it waits for room (the far
+// end reading) and then sends the rest, in order, rather than failing or spinning.
+TEST_F(SerialPortWrite, AFullLineIsWaitedOnAndTheFrameStillGoesOutWhole)
+{
+    std::uint8_t chunk[255];
+    for (std::size_t i = 0; i < sizeof chunk; ++i)
+        chunk[i] = static_cast<std::uint8_t>(i);
+    // Nobody reads: the line fills up, and the write that meets the full line gives up.
+    std::size_t queued = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const std::uint32_t sent = port.write(chunk, sizeof chunk);
+        queued += sent;
+        if (sent < sizeof chunk)
+            break;
+    }
+    ASSERT_GT(queued, 0u);
+
+    // The far end starts reading a little later; the frame waits for the room and goes out whole.
+    const std::uint8_t frame[] = { 0x01, 0x05, 0x66, 0x00, 0x6C };
+    std::vector<std::uint8_t> drained;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        drained = pty.receive(queued + sizeof frame, std::chrono::seconds(5));
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(port.write(frame, sizeof frame), sizeof frame);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    reader.join();
+    ASSERT_GE(drained.size(), queued + sizeof frame);
+    EXPECT_EQ(Bytes(drained.begin() + static_cast<std::ptrdiff_t>(queued),
+                  drained.begin() + static_cast<std::ptrdiff_t>(queued + sizeof frame)),
+        Bytes(frame, frame + sizeof frame));
 }
 
 TEST(SerialPortNotOpen, ReadCountsWriteSendsNothingPurgeAndCloseStillWork)
