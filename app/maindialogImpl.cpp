@@ -105,7 +105,7 @@ void maindialogImpl::startWithPlayer()
     m_worker->attachPort(*m_port);
     watchKeySettings(*m_worker, this);
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
-    // them.
+    // them. Each slot passes the worker's hand-over lock before it uses what came.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
     connect(m_worker, &RemoteThread::statusTextChanged, this, &maindialogImpl::showStatus);
     connect(m_worker, &RemoteThread::visibilityToggleRequested, this,
@@ -214,6 +214,7 @@ void maindialogImpl::volume_changed(int value)
 
 void maindialogImpl::showTitle(const QString &title)
 {
+    m_worker->handOver();
     m_title->setText(title);
 }
 
@@ -221,6 +222,7 @@ void maindialogImpl::showTitle(const QString &title)
 // touched only when its text changes, so an unchanged line costs no layout or repaint.
 void maindialogImpl::showStatus(const QString &status)
 {
+    m_worker->handOver();
     if (lblTime->text() == status)
         return;
     lblTime->setText(status);
@@ -236,6 +238,7 @@ void maindialogImpl::toggleVisibility()
 
 void maindialogImpl::showLineLost(const QString &port, const QString &reason)
 {
+    m_worker->handOver();
     m_lineLost = true;
     m_notices->withdraw(TextViewNotices::Kind::UnitSilent);
     m_notices->show(TextViewNotices::Kind::LineLost,

@@ -70,14 +70,23 @@ void RemoteThread::run()
     m_engine.run(m_stopRequested);
 }
 
+void RemoteThread::handOver() const
+{
+    std::lock_guard<std::mutex> passed(m_handOverLock);
+}
+
 void RemoteThread::titleText(const std::string &title)
 {
-    emit titleTextChanged(QString::fromStdString(title));
+    const QString text = QString::fromStdString(title);
+    handOver();
+    emit titleTextChanged(text);
 }
 
 void RemoteThread::statusText(const std::string &status)
 {
-    emit statusTextChanged(QString::fromStdString(status));
+    const QString text = QString::fromStdString(status);
+    handOver();
+    emit statusTextChanged(text);
 }
 
 void RemoteThread::toggleVisibility()
@@ -87,10 +96,15 @@ void RemoteThread::toggleVisibility()
 
 void RemoteThread::portLost(const std::string &port, const std::string &reason)
 {
-    emit lineLost(QString::fromLocal8Bit(port.c_str()), QString::fromLocal8Bit(reason.c_str()));
+    const QString name = QString::fromLocal8Bit(port.c_str());
+    const QString why = QString::fromLocal8Bit(reason.c_str());
+    handOver();
+    emit lineLost(name, why);
 }
 
 void RemoteThread::portRestored(const std::string &port)
 {
-    emit lineRestored(QString::fromLocal8Bit(port.c_str()));
+    const QString name = QString::fromLocal8Bit(port.c_str());
+    handOver();
+    emit lineRestored(name);
 }

@@ -57,6 +57,12 @@ public:
     std::uint8_t level() const;
     int period() const;
 
+    // Passes the hand-over lock: the worker right after making what a signal carries, and a slot
+    // of that signal on another thread before it uses it. Qt's queue between the threads orders
+    // the two already, but with a lock inside Qt that race detectors cannot see; this states the
+    // same order in plain sight. Safe from any thread; never held while anything else runs.
+    void handOver() const;
+
     // The loop (the thread body that start() runs on the new thread). Returns once stop() has been
     // seen between two cycles; a stop before the first cycle runs none.
     void run() override;
@@ -86,4 +92,5 @@ private:
     // before what follows it, but inside Qt, where race detectors cannot see it; taking this lock
     // after the loop states the same order in plain sight.
     mutable std::mutex m_runLock;
+    mutable std::mutex m_handOverLock; // see handOver()
 };

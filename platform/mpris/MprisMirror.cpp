@@ -431,8 +431,12 @@ bool MprisMirror::ready()
         m_receiver = new MirrorReceiver(*this);
         m_receiver->moveToThread(m_thread);
         QObject::connect(m_thread, &QThread::finished, m_receiver, &QObject::deleteLater);
+        // Started by the new thread itself, before its loop: nothing is posted to that thread's
+        // queue from here before the thread runs. (Qt guards the queue with a lock that race
+        // detectors cannot see, so an event posted from here first is reported as a race with
+        // the thread's own use of the queue.)
+        QObject::connect(m_thread, &QThread::started, m_receiver, &MirrorReceiver::start);
         m_thread->start();
-        QMetaObject::invokeMethod(m_receiver, "start", Qt::QueuedConnection);
     }
     m_stageChanged.wait_for(
         lock, m_options.startLimit, [this] { return m_stage != Stage::Starting; });

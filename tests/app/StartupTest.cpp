@@ -275,7 +275,7 @@ TEST_F(Startup, BadKeysEntriesAreReportedAndTheStartGoesOn)
     const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra);
     ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(linesStartingWith(run.driverLog, "status ").size(), 1)
         << run.driverLog.join('\n').toStdString();
     EXPECT_TRUE(linesStartingWith(run.driverLog, "message ").isEmpty());
@@ -317,7 +317,7 @@ TEST_F(Startup, StandardErrorWithoutAReaderDoesNotEndIt)
     });
     ASSERT_TRUE(run.finished) << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(linesStartingWith(run.driverLog, "status ").size(), 1)
         << run.driverLog.join('\n').toStdString();
     EXPECT_EQ(run.driverLog.last(), "closing");

@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -46,15 +47,26 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget->isWindow())
+        // The QWindow of a widget is shown right after the widget. Only window objects' events
+        // are looked at: the main window also receives the worker's queued calls, events made
+        // on the worker thread and handed over inside Qt, where a race detector cannot see it.
+        if (watched->isWindowType() && event->type() == QEvent::Show) {
+            if (QWidget *widget = widgetOf(static_cast<QWindow *>(watched)))
                 windowShown(widget);
         }
         return false;
     }
 
 private:
+    static QWidget *widgetOf(const QWindow *window)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() == window)
+                return widget;
+        }
+        return nullptr;
+    }
+
     void windowShown(QWidget *window)
     {
         log(QStringLiteral("shown %1 pos=%2,%3 size=%4x%5 title=%6")
