@@ -1,12 +1,12 @@
 // Pelox's entry point: the command line (--help and --version answer at once, an unknown option
 // ends with status 2), the application object with the Fusion style and the window's language,
 // the main window (whose constructor does the real start-up) at 400 x 300 on (10, 10), and the
-// event loop. When the
-// window is closed its destructor asks the worker to stop; main then lets the worker's last cycle
-// end before the process's objects go, since that cycle still uses the port, the display and the
-// window system.
+// event loop. When the window is closed its destructor asks the worker to stop; main then lets the
+// worker's last cycle end before the process's objects go, since that cycle still uses the port,
+// the display and the window system, and ends the process (ProcessEnd.h).
 #include "BrokenPipe.h"
 #include "CommandLine.h"
+#include "ProcessEnd.h"
 #include "RemoteThread.h"
 #include "Translation.h"
 #include "maindialogImpl.h"
@@ -72,7 +72,7 @@ void finishWorker(RemoteThread *worker, int result)
         (void)workerFinished.load(std::memory_order_acquire);
         return;
     }
-    std::fflush(nullptr);
+    endProcess(result);
     std::_Exit(result);
 }
 } // namespace
@@ -103,5 +103,6 @@ int main(int argc, char **argv)
         result = app.exec();
     }
     finishWorker(worker, result);
+    endProcess(result); // on Windows the process ends here
     return result;
 }
