@@ -480,7 +480,15 @@ QString MprisMirror::ownerOf(WindowHandle handle)
 
 void MprisMirror::settle(const Deadline &deadline)
 {
-    if (!m_receiver || QThread::currentThread() == m_thread)
+    MirrorReceiver *receiver = nullptr;
+    QThread *thread = nullptr;
+    {
+        // Made by ready(), perhaps on another thread.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        receiver = m_receiver;
+        thread = m_thread;
+    }
+    if (!receiver || QThread::currentThread() == thread)
         return;
     struct Mark
     {
@@ -490,7 +498,7 @@ void MprisMirror::settle(const Deadline &deadline)
     };
     const auto mark = std::make_shared<Mark>();
     QMetaObject::invokeMethod(
-        m_receiver,
+        receiver,
         [mark] {
             std::lock_guard<std::mutex> lock(mark->mutex);
             mark->done = true;
