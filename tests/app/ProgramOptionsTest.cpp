@@ -119,31 +119,48 @@ TEST(ProgramOptions, TextsAreFrenchInCAndFrenchLocalesEnglishInEnglishOnesUnless
     }
 }
 
+// A pelox the test starts and watches itself, in a scratch folder whose PELOX.INI names an
+// emulated unit's link; driverLog() is what the test driver has written so far.
+struct PeloxBesideAUnit
+{
+    QTemporaryDir dir;
+    EmulatedUnit unit;
+    PtyLink link { unit };
+    QProcess pelox;
+
+    bool start(const QString &busAddress, const QStringList &arguments = {},
+        const QProcessEnvironment &extra = {})
+    {
+        if (!dir.isValid() || !link.start(dir.filePath(QStringLiteral("unit")).toStdString())
+            || !writePeloxIni(dir, QString::fromStdString(link.path())))
+            return false;
+        pelox.setProcessEnvironment(peloxEnvironment(dir.path(), busAddress, extra));
+        pelox.setWorkingDirectory(dir.path());
+        pelox.start(QStringLiteral(PELOX_BINARY), arguments);
+        return pelox.waitForStarted(5000);
+    }
+
+    QString driverLog() const
+    {
+        QFile log(dir.filePath(QStringLiteral("driver.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+};
+
 // Started at login before any player: the window shows that it waits, stderr says so once, no
 // port is opened; once a player appears the start goes on and the LCD shows its track.
 TEST(ProgramOptions, WaitForPlayerWaitsThenStartsWhenAPlayerAppears)
 {
     PrivateBus bus;
     ASSERT_TRUE(bus.start());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EmulatedUnit unit;
-    PtyLink link(unit);
-    ASSERT_TRUE(link.start(dir.filePath(QStringLiteral("unit")).toStdString())) << link.error();
-    ASSERT_TRUE(writePeloxIni(dir, QString::fromStdString(link.path())));
-
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
-    QProcess pelox;
-    pelox.setProcessEnvironment(peloxEnvironment(dir.path(), bus.address(), extra));
-    pelox.setWorkingDirectory(dir.path());
-    pelox.start(QStringLiteral(PELOX_BINARY), { QStringLiteral("--wait-for-player") });
-    ASSERT_TRUE(pelox.waitForStarted(5000));
-    const QString logPath = dir.filePath(QStringLiteral("driver.log"));
-    const auto driverLog = [&] {
-        QFile log(logPath);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
+    PeloxBesideAUnit run;
+    ASSERT_TRUE(run.start(bus.address(), { QStringLiteral("--wait-for-player") }, extra))
+        << run.link.error();
+    EmulatedUnit &unit = run.unit;
+    QProcess &pelox = run.pelox;
+    const auto driverLog = [&] { return run.driverLog(); };
     ASSERT_TRUE(waitUntil(
         [&] { return driverLog().contains(QLatin1String("shown maindialogImpl")); }, 20000))
         << driverLog().toStdString();
@@ -179,22 +196,11 @@ TEST(PlayerVolume, FullVolumeIsShownAndTheFirstVolumeUpKeepsIt)
     TestPlayerProcess player(
         uniqueName("loud"), { QStringLiteral("--volume"), QStringLiteral("1") }, bus.address());
     ASSERT_TRUE(player.start());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EmulatedUnit unit;
-    PtyLink link(unit);
-    ASSERT_TRUE(link.start(dir.filePath(QStringLiteral("unit")).toStdString())) << link.error();
-    ASSERT_TRUE(writePeloxIni(dir, QString::fromStdString(link.path())));
-
-    QProcess pelox;
-    pelox.setProcessEnvironment(peloxEnvironment(dir.path(), bus.address()));
-    pelox.setWorkingDirectory(dir.path());
-    pelox.start(QStringLiteral(PELOX_BINARY), {});
-    ASSERT_TRUE(pelox.waitForStarted(5000));
-    const auto driverLog = [&] {
-        QFile log(dir.filePath(QStringLiteral("driver.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
+    PeloxBesideAUnit run;
+    ASSERT_TRUE(run.start(bus.address())) << run.link.error();
+    EmulatedUnit &unit = run.unit;
+    QProcess &pelox = run.pelox;
+    const auto driverLog = [&] { return run.driverLog(); };
     ASSERT_TRUE(waitUntil([&] { return driverLog().contains(QLatin1String("\nstatus ")); }, 20000))
         << driverLog().toStdString();
     EXPECT_TRUE(
