@@ -26,12 +26,12 @@ debian_source_lists() { # DIR
 }
 
 private_apt_source() {
-    local dir=$1 spec=$2 dest=$3 log=$4
+    local dir=$1 wanted=$2 dest=$3 log=$4
     local prefix="${harness_name:-$(basename "$0" .sh)}:"
     mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dest"
     debian_source_lists "$dir"
     if ! grep -q . "$dir/sources.list" "$dir/sources.list.d/debian.sources"; then
-        echo "$prefix no Debian archive found in /etc/apt/sources.list(.d) to fetch $spec from" >&2
+        echo "$prefix no Debian archive found in /etc/apt/sources.list(.d) to fetch $wanted from" >&2
         return 1
     fi
     local options=(
@@ -45,8 +45,8 @@ private_apt_source() {
         echo "$prefix apt-get update of the deb-src lists failed (see $log)" >&2
         return 1
     fi
-    if ! (cd "$dest" && apt-get "${options[@]}" source "$spec") >>"$log" 2>&1; then
-        echo "$prefix apt-get source $spec failed: no source archive reachable (see $log)" >&2
+    if ! (cd "$dest" && apt-get "${options[@]}" source "$wanted") >>"$log" 2>&1; then
+        echo "$prefix apt-get source $wanted failed: no source archive reachable (see $log)" >&2
         return 1
     fi
 }
