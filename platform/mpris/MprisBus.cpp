@@ -193,12 +193,7 @@ std::optional<QVariantList> MprisBus::send(const QString &service, const QString
         return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
     call.setArguments(arguments);
-    const QDBusMessage reply = connection().call(call, QDBus::Block, timeout);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return reply.arguments();
-    if (isTimeout(reply))
-        silence(service);
-    return std::nullopt;
+    return argumentsOf(service, connection().call(call, QDBus::Block, timeout));
 }
 
 bool MprisBus::quiet(const QString &service)
@@ -247,7 +242,11 @@ std::optional<QDBusPendingCall> MprisBus::startDaemonCall(
 
 std::optional<QVariantList> MprisBus::replyOf(const QString &service, const QDBusPendingCall &call)
 {
-    const QDBusMessage reply = call.reply();
+    return argumentsOf(service, call.reply());
+}
+
+std::optional<QVariantList> MprisBus::argumentsOf(const QString &service, const QDBusMessage &reply)
+{
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply.arguments();
     if (isTimeout(reply))

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QMap>
 #include <QString>
@@ -95,6 +96,8 @@ private:
         const QString &interface, const QString &member, const QVariantList &arguments,
         const Deadline &deadline);
     void silence(const QString &service);
+    // A reply's arguments; a timed-out one silences its service for a moment.
+    std::optional<QVariantList> argumentsOf(const QString &service, const QDBusMessage &reply);
     bool connectedLocked();
     std::optional<QDBusPendingCall> start(const QString &service, const QString &path,
         const QString &interface, const QString &member, const QVariantList &arguments,
