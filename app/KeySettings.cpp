@@ -4,6 +4,7 @@
 #include "KeySettings.h"
 
 #include "RemoteThread.h"
+#include "ThreadStart.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -152,7 +153,7 @@ KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
     , m_thread(std::make_unique<KeySettingsThread>(
           [this](const KeySectionReading &reading) { handOver(reading); }))
 {
-    m_thread->start();
+    startThreadOrEnd(*m_thread, "the [Keys] reader thread");
     deliver(m_thread->first());
 }
 

@@ -6,6 +6,7 @@
 // the display and the window system, and ends the process (ProcessEnd.h).
 #include "BrokenPipe.h"
 #include "CommandLine.h"
+#include "OpenFileLimit.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
 #include "Translation.h"
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
     if (answered >= 0)
         return answered;
 
+    if (!ensureOpenFileLimit(stderr))
+        return 1;
     ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
