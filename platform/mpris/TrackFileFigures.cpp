@@ -11,30 +11,16 @@
 #include <taglib/fileref.h>
 
 #include <algorithm>
-#include <new>
-#include <system_error>
 
 #include <pthread.h>
 
-namespace {
-// The reader's thread, named for the tools that list a process's threads. std::thread throws when
-// the system cannot make the thread: caught here, where it is started, and reported.
-std::thread startReader(TrackFileFigures *figures, void (TrackFileFigures::*run)())
-{
-    try {
-        return std::thread([figures, run] {
-            pthread_setname_np(pthread_self(), "pelox-tracks");
-            (figures->*run)();
-        });
-    } catch (const std::system_error &) {
-    } catch (const std::bad_alloc &) {
-    }
-    endWithThreadNotStarted("the track-file reader thread");
-}
-} // namespace
-
 TrackFileFigures::TrackFileFigures()
-    : m_reader(startReader(this, &TrackFileFigures::run))
+    : m_reader(startThreadOrEnd(
+        [this] {
+            pthread_setname_np(pthread_self(), "pelox-tracks"); // for the tools that list threads
+            run();
+        },
+        "the track-file reader thread"))
 {
 }
 

@@ -6,6 +6,9 @@
 // and the process ends with status 1.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 class QThread;
 
 // Prints "pelox: not enough memory to start THREAD" (THREAD: "the worker thread") on
@@ -15,3 +18,6 @@ class QThread;
 
 // Starts thread; when the system could not make it, ends as above.
 void startThreadOrEnd(QThread &thread, const char *name);
+// Runs body on a new std::thread, whose constructor throws when the system cannot make it: caught
+// here, and the process ends as above.
+std::thread startThreadOrEnd(std::function<void()> body, const char *name);

@@ -3,10 +3,10 @@
 // limit of about 15); where it does not, Pelox says what it needs and what it has, and ends with
 // status 1 before anything starts. At exactly what it asks for, a whole session runs: the window,
 // the bus, the port, the first cycle.
+#include "OpenFileLimit.h"
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
 #include "MprisTestSupport.h"
-#include "OpenFileLimit.h"
 #include "PtyLink.h"
 #include "SettingsScratch.h"
 
@@ -50,8 +50,8 @@ TEST(OpenFileLimit, TooFewDescriptorsAreRaisedOrRefusedWithTheFigures)
     for (const auto &row : rows) {
         SCOPED_TRACE("soft " + std::to_string(row.soft) + ", hard " + std::to_string(row.hard));
         const rlimit limit { row.soft, row.hard };
-        const PeloxRun run = runPelox(dir.path(), bus.address(), extra, 30000,
-            [limit] { setrlimit(RLIMIT_NOFILE, &limit); });
+        const PeloxRun run = runPelox(
+            dir.path(), bus.address(), extra, 30000, [limit] { setrlimit(RLIMIT_NOFILE, &limit); });
         const std::string log = run.driverLog.join('\n').toStdString();
         ASSERT_TRUE(run.finished) << log;
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.standardError.toStdString();
