@@ -10,7 +10,7 @@
 #include "FatalMessages.h"
 #include "KeySampleIni.h"
 #include "KeySettings.h"
-#include "PeloxIni.h"
+#include "SettingsRegistry.h"
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
@@ -45,8 +45,7 @@ constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
 // The port from PELOX.INI ([Serial] Port=...), "COM1" without the file or the key.
 QByteArray configuredPortName()
 {
-    return QFile::encodeName(
-        peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString());
+    return settingBytes(Setting::SerialPort);
 }
 } // namespace
 
