@@ -60,9 +60,11 @@ public:
             }
         }
         if (lastOfKey >= 0) {
-            // The line's own ending (a carriage return) stays.
-            const bool cr = m_lines[lastOfKey].endsWith(u'\r');
-            m_lines[lastOfKey] = line + (cr ? QStringLiteral("\r") : QString());
+            // The key as the user wrote it stays, and the line's own ending (a carriage return).
+            QString &old = m_lines[lastOfKey];
+            const bool cr = old.endsWith(u'\r');
+            old = old.left(old.indexOf(u'=') + 1) + iniTextOfValue(change.value, m_encoding)
+                + (cr ? QStringLiteral("\r") : QString());
             return;
         }
         if (endOfSection >= 0) {
