@@ -78,9 +78,12 @@ IniDecoded decodeIniText(const QByteArray &bytes)
         if (!bytes.startsWith(mark.bytes))
             continue;
         decoded.encoding = mark.encoding;
+        const QByteArray body = bytes.mid(qsizetype(qstrlen(mark.bytes)));
         QStringDecoder decoder(mark.converter, QStringConverter::Flag::Stateless);
-        decoded.text = decoder.decode(bytes.mid(qsizetype(qstrlen(mark.bytes))));
-        if (decoder.hasError()) {
+        decoded.text = decoder.decode(body);
+        // A byte left over is half a UTF-16 character, which the decoder drops without a word.
+        const bool cut = mark.encoding != IniEncoding::Utf8Bom && body.size() % 2 != 0;
+        if (decoder.hasError() || cut) {
             decoded.text.clear();
             decoded.problem = mark.encoding == IniEncoding::Utf8Bom
                 ? refusal("starts as UTF-8 but does not decode as UTF-8")
