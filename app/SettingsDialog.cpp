@@ -83,6 +83,7 @@ SettingsDialog::~SettingsDialog() = default;
 void SettingsDialog::build()
 {
     auto *layout = new QVBoxLayout(this);
+    setMinimumWidth(560);
 
     auto *serial = new QGroupBox(tr("Port série"), this);
     auto *serialLayout = new QVBoxLayout(serial);
@@ -290,6 +291,7 @@ void SettingsDialog::showAnswer(
             break;
         }
         item->setText(port + QStringLiteral(" — ") + mark);
+        item->setToolTip(item->text());
         QFont font = item->font();
         font.setBold(answer == UnitFinder::Answer::Unit);
         item->setFont(font);
