@@ -11,6 +11,7 @@
 #include "SettingsRegistry.h"
 #include "UserIniPath.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,9 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
-
-#include <thread>
 
 namespace {
 // The item data of a port in the list: its name, and what Find the unit said.
@@ -185,14 +185,16 @@ void SettingsDialog::fill()
     if (m_players[0]) {
         // The bus is asked on a thread of its own; the answer fills the boxes when it comes.
         QPointer<SettingsDialog> self(this);
-        std::thread([self] {
+        QThread *lookup = QThread::create([self] {
             const QStringList names = playerNames();
-            if (self)
-                QMetaObject::invokeMethod(self, [self, names] {
-                    if (self)
-                        self->fillPlayers(names);
-                });
-        }).detach();
+            QMetaObject::invokeMethod(qApp, [self, names] {
+                if (self)
+                    self->fillPlayers(names);
+            });
+        });
+        lookup->setObjectName(QStringLiteral("pelox-players"));
+        connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
+        lookup->start();
     }
 
     m_writePath = peloxIniWritePath();
