@@ -6,6 +6,7 @@
 #include "IniWriter.h"
 #include "LoginStart.h"
 #include "MachinePorts.h"
+#include "PeloxIni.h"
 #include "PlayerNames.h"
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
@@ -197,6 +198,7 @@ void SettingsDialog::fill()
         lookup->start();
     }
 
+    say(peloxIniProblem()); // a file in use that is refused: the dialog will not overwrite it
     m_writePath = peloxIniWritePath();
     const bool own = m_writePath == peloxUserIniPath();
     const QString path = QDir::toNativeSeparators(m_writePath);
