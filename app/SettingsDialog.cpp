@@ -11,6 +11,7 @@
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
 #include "UserIniPath.h"
+#include "maindialogImpl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,10 @@ SettingsDialog::SettingsDialog(const QString &portInUse, QWidget *parent)
     build();
     fill();
     setPorts(machineSerialPorts());
+    // Opened over the running main window, a port applied goes to its worker at once.
+    if (auto *window = qobject_cast<maindialogImpl *>(parent))
+        if (RemoteThread *worker = window->worker())
+            usePortsApplied(*this, *worker);
 }
 
 SettingsDialog::~SettingsDialog() = default;
