@@ -31,6 +31,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 // The item data of a port in the list: its name, and what Find the unit said.
 constexpr int PortRole = Qt::UserRole;
@@ -64,7 +66,7 @@ int intOf(Setting setting)
 
 struct SettingsDialog::Initial
 {
-    QString values[7]; // by Setting
+    std::map<Setting, QString> values; // as the dialog showed them when it was filled
     bool atLogin = false;
 };
 
@@ -176,18 +178,15 @@ void SettingsDialog::build()
 
 void SettingsDialog::fill()
 {
-    for (const SettingInfo &info : settingsRegistry())
-        m_initial->values[int(info.setting)] = settingText(info.setting);
     m_initial->atLogin = startsAtLogin();
-
-    m_port->setText(m_initial->values[int(Setting::SerialPort)]);
-    const int language
-        = m_language->findData(m_initial->values[int(Setting::Language)].trimmed().toLower());
+    m_port->setText(settingText(Setting::SerialPort));
+    const int language = m_language->findData(settingText(Setting::Language).trimmed().toLower());
     m_language->setCurrentIndex(language < 0 ? 0 : language);
     m_startHidden->setChecked(settingBool(Setting::StartHidden));
     m_startAtLogin->setChecked(m_initial->atLogin);
     m_keySample->setValue(intOf(Setting::KeySampleMs));
     fillPlayers({});
+    m_initial->values = shownValues();
     if (m_players[0]) {
         // The bus is asked on a thread of its own; the answer fills the boxes when it comes.
         QPointer<SettingsDialog> self(this);
@@ -218,8 +217,7 @@ void SettingsDialog::fillPlayers(const QStringList &names)
         QComboBox *box = m_players[i];
         if (!box)
             continue;
-        const QString current
-            = box->count() ? box->currentText() : m_initial->values[int(PlayerSettings[i])];
+        const QString current = box->count() ? box->currentText() : settingText(PlayerSettings[i]);
         const QString emptyText = i == 0 ? tr("celui qui joue") : tr("aucun");
         box->clear();
         box->addItem(emptyText, QString());
@@ -326,32 +324,35 @@ void SettingsDialog::say(const QString &text)
     m_status->setText(text);
 }
 
-bool SettingsDialog::apply()
+std::map<Setting, QString> SettingsDialog::shownValues() const
 {
-    QString values[7];
-    for (const SettingInfo &info : settingsRegistry())
-        values[int(info.setting)] = m_initial->values[int(info.setting)];
-    values[int(Setting::SerialPort)] = m_port->text().trimmed();
-    values[int(Setting::Language)] = m_language->currentData().toString();
-    const bool wasHidden = settingBool(Setting::StartHidden);
-    if (m_startHidden->isChecked() != wasHidden)
-        values[int(Setting::StartHidden)]
-            = m_startHidden->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (m_keySample->value() != intOf(Setting::KeySampleMs))
-        values[int(Setting::KeySampleMs)] = QString::number(m_keySample->value());
+    std::map<Setting, QString> values;
+    values[Setting::SerialPort] = m_port->text().trimmed();
+    values[Setting::Language] = m_language->currentData().toString();
+    values[Setting::StartHidden]
+        = m_startHidden->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    values[Setting::KeySampleMs] = QString::number(m_keySample->value());
     for (int i = 0; i < 3; ++i) {
         if (!m_players[i])
             continue;
         const int index = m_players[i]->findText(m_players[i]->currentText());
-        values[int(PlayerSettings[i])] = index >= 0 ? m_players[i]->itemData(index).toString()
-                                                    : m_players[i]->currentText().trimmed();
+        values[PlayerSettings[i]] = index >= 0 ? m_players[i]->itemData(index).toString()
+                                               : m_players[i]->currentText().trimmed();
     }
+    return values;
+}
 
+bool SettingsDialog::apply()
+{
+    // Only what the user changed is written: a value the dialog merely shows in its own form
+    // ("EN" as "en", "yes" as a tick) stays as it is in the file.
+    const std::map<Setting, QString> values = shownValues();
     std::vector<IniChange> changes;
-    for (const SettingInfo &info : settingsRegistry()) {
-        const QString &value = values[int(info.setting)];
-        if (value != m_initial->values[int(info.setting)])
-            changes.push_back({ QLatin1String(info.section), QLatin1String(info.key), value });
+    for (const auto &[setting, value] : values) {
+        if (value == m_initial->values[setting])
+            continue;
+        const SettingInfo &info = settingInfo(setting);
+        changes.push_back({ QLatin1String(info.section), QLatin1String(info.key), value });
     }
     const QString path = QDir::toNativeSeparators(m_writePath);
     if (!changes.empty()) {
@@ -360,8 +361,7 @@ bool SettingsDialog::apply()
             say(tr("Impossible d'écrire %1 : %2. Rien n'a été changé.").arg(path, written.error));
             return false;
         }
-        for (const SettingInfo &info : settingsRegistry())
-            m_initial->values[int(info.setting)] = values[int(info.setting)];
+        m_initial->values = values;
     }
     QString loginError;
     if (m_startAtLogin->isChecked() != m_initial->atLogin) {
@@ -371,7 +371,7 @@ bool SettingsDialog::apply()
         }
         m_initial->atLogin = m_startAtLogin->isChecked();
     }
-    const QString port = values[int(Setting::SerialPort)];
+    const QString port = values.at(Setting::SerialPort);
     const bool newPort = !UnitFinder::samePort(port, m_portInUse) && port != m_portInUse;
     say(changes.empty() ? tr("Rien à enregistrer.") : tr("Enregistré dans %1.").arg(path));
     if (newPort) {

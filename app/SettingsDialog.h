@@ -6,12 +6,14 @@
 // hands it to that window's worker itself).
 #pragma once
 
+#include "SettingsRegistry.h"
 #include "UnitFinder.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class QCheckBox;
@@ -52,6 +54,8 @@ private:
     void choosePort(QListWidgetItem *item);
     void fillPlayers(const QStringList &names);
     void say(const QString &text);
+    // Each setting as the dialog's boxes show it now.
+    std::map<Setting, QString> shownValues() const;
 
     QString m_portInUse;
     QString m_writePath;

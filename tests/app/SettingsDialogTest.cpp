@@ -148,10 +148,14 @@ TEST_F(SettingsDialogTest, FindTheUnitMarksTheUnitsPortAndOnlyIt)
 }
 
 // Apply writes only what changed, into the file in use (here the current directory's), keeping
-// its comment, its unknown key and its other lines; the port applied is announced.
+// its comment, its unknown key and its other lines, and the values the dialog shows in a form of
+// its own ("EN", "yes") as they were; the port applied is announced.
 TEST_F(SettingsDialogTest, ApplyWritesTheFileInUseKeepingTheUsersLines)
 {
     const QByteArray original = "; my unit\r\n"
+                                "[general]\r\n"
+                                "language=EN\r\n"
+                                "starthidden=yes\r\n"
                                 "[serial]\r\n"
                                 "port=COM7\r\n"
                                 "Speed=fast\r\n"
@@ -168,6 +172,9 @@ TEST_F(SettingsDialogTest, ApplyWritesTheFileInUseKeepingTheUsersLines)
 
     EXPECT_EQ(readAll(m_scratch.cwdIni()),
         "; my unit\r\n"
+        "[general]\r\n"
+        "language=EN\r\n"
+        "starthidden=yes\r\n"
         "[serial]\r\n"
         "port="
             + QByteArray(m_link.path().c_str())
