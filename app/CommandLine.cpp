@@ -15,6 +15,7 @@ const OwnOption OwnOptions[] = {
     { "-h", [](CommandLine &c) { c.action = CommandLine::Action::Help; } },
     { "--version", [](CommandLine &c) { c.action = CommandLine::Action::Version; } },
     { "--wait-for-player", [](CommandLine &c) { c.waitForPlayer = true; } },
+    { "--hidden", [](CommandLine &c) { c.hidden = true; } },
 };
 
 // The options QApplication takes out of the command line, and whether each takes a value.
@@ -97,6 +98,8 @@ const char *commandLineUsage()
            "media player (on Linux: an MPRIS player on the session bus).\n"
            "  --wait-for-player   with no player running, wait for one instead of refusing\n"
            "                      to start (for starting at login)\n"
+           "  --hidden            start with the tray icon only, the window hidden (where the\n"
+           "                      desktop has a tray)\n"
            "  --help, -h          print this text and exit\n"
            "  --version           print the version and exit\n"
            "Qt's own options (-platform NAME, -style NAME, -display DISPLAY, ...) are passed on\n"
