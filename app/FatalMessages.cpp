@@ -3,7 +3,12 @@
 // or ends the process at once).
 #include "FatalMessages.h"
 
+#include "PeloxIni.h"
+#include "UserIniPath.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,6 +58,14 @@ QString settingsFileLine(const QString &fileInUse, const QString &userFile)
     if (!fileInUse.isEmpty())
         return tr("Fichier de réglages : %1").arg(fileInUse);
     return tr("Pas de fichier de réglages : Réglages… le crée en %1").arg(userFile);
+}
+
+QString currentSettingsFileLine()
+{
+    const QString inUse = peloxIniPath();
+    return settingsFileLine(
+        inUse.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(inUse).absoluteFilePath()),
+        QDir::toNativeSeparators(peloxUserIniPath()));
 }
 
 QString portProblemDetails(const QString &port, const QString &cause, const QString &settingsLine)

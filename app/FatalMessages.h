@@ -22,6 +22,8 @@ QString playerMissingText();
 
 // Where the settings are, for a message: the file in use, or where to make one.
 QString settingsFileLine(const QString &fileInUse, const QString &userFile);
+// The same for the PELOX.INI in use now, and the user's own one.
+QString currentSettingsFileLine();
 // The lines below the port message's first ones: the port's name, the cause, the settings file.
 QString portProblemDetails(const QString &port, const QString &cause, const QString &settingsLine);
 // The lines below the no-player message's first ones: why, what waiting does, the settings file.

@@ -14,14 +14,18 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "SettingsDialog.h"
 #include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -48,6 +52,19 @@ QByteArray configuredPortName()
     return QFile::encodeName(
         peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString());
 }
+// The port once a file just written by the settings dialog has settled (the settings layer
+// answers from the previous copy until then), or after a few settling times in any case.
+QByteArray settledPortName()
+{
+    const QDeadlineTimer deadline(4 * PeloxIniSettleMs);
+    QByteArray name = configuredPortName();
+    while (peloxIniSettling() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        name = configuredPortName();
+    }
+    return name;
+}
 } // namespace
 
 maindialogImpl::maindialogImpl(
@@ -63,7 +80,10 @@ maindialogImpl::maindialogImpl(
             if (!reason.empty())
                 std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
             std::fflush(stderr);
-            fatalWinampMissing();
+            const QString details = playerProblemDetails(
+                QString::fromStdString(reason), currentSettingsFileLine());
+            if (askPlayerMissing(details) != FatalChoice::WaitForPlayer)
+                endAfterFatal();
         }
         std::fprintf(stderr, "pelox: no player yet%s%s%s; waiting for one\n",
             reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
@@ -90,14 +110,7 @@ void maindialogImpl::startWithPlayer()
     showPlayerVolume();
 
     m_port = new SerialPort();
-    const QByteArray portName = configuredPortName();
-    if (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
-        // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
-        std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
-            portName.constData(), m_port->errorText().c_str());
-        std::fflush(stderr);
-        fatalPortUnavailable();
-    }
+    openPortOrEnd();
     m_portPath = QString::fromLocal8Bit(m_port->devicePath().c_str());
 
     m_worker->setPeriod(LoopPeriodMs);
@@ -114,6 +127,45 @@ void maindialogImpl::startWithPlayer()
     connect(m_worker, &RemoteThread::lineRestored, this, &maindialogImpl::showLineRestored);
     m_worker->start();
     m_started = true;
+}
+
+// Until the port opens: the message with the port, the cause and the settings file; Settings…
+// lets the user choose another port and tries again, Close ends the process.
+void maindialogImpl::openPortOrEnd()
+{
+    QByteArray portName = configuredPortName();
+    while (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+        // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
+        std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
+            portName.constData(), m_port->errorText().c_str());
+        std::fflush(stderr);
+        const QString details = portProblemDetails(QFile::decodeName(portName),
+            QString::fromLocal8Bit(m_port->errorText().c_str()),
+            currentSettingsFileLine());
+        if (askPortUnavailable(details) != FatalChoice::Settings)
+            endAfterFatal();
+        // The port Apply wrote, else whatever the file now says.
+        QString applied;
+        SettingsDialog settings(QFile::decodeName(portName), nullptr);
+        connect(&settings, &SettingsDialog::portApplied, &settings,
+            [&applied](const QString &port) { applied = port; });
+        settings.exec();
+        portName = applied.isEmpty() ? settledPortName() : QFile::encodeName(applied);
+    }
+}
+
+QString maindialogImpl::portInUse() const
+{
+    return m_started ? QFile::decodeName(m_port->portName().c_str()) : QString();
+}
+
+void maindialogImpl::openSettings()
+{
+    auto *settings = new SettingsDialog(portInUse(), this);
+    settings->setAttribute(Qt::WA_DeleteOnClose);
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
 }
 
 void maindialogImpl::watch()
@@ -216,6 +268,8 @@ void maindialogImpl::showTitle(const QString &title)
 {
     m_worker->handOver();
     m_title->setText(title);
+    if (m_titleWatcher)
+        m_titleWatcher(title);
 }
 
 // The status line comes every cycle and changes about once a second (the position): the label is
