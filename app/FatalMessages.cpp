@@ -21,11 +21,13 @@ QString tr(const char *text)
 }
 
 // The message with its buttons in order; Close is the default. Returns the choice made.
-FatalChoice ask(const QString &text, const QString &details, FatalChoice other,
-    const QString &otherLabel)
+FatalChoice ask(
+    const QString &text, const QString &details, FatalChoice other, const QString &otherLabel)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pelox"), text);
     box.setInformativeText(details);
+    // Wide enough for a /dev/serial/by-id/ name or a settings path on one line.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 34em; }"));
     QPushButton *otherButton = box.addButton(otherLabel, QMessageBox::AcceptRole);
     QPushButton *close = box.addButton(tr("Fermer"), QMessageBox::RejectRole);
     box.setDefaultButton(close);
@@ -42,8 +44,7 @@ void endAfterFatal()
 
 FatalChoice askPlayerMissing(const QString &details)
 {
-    return ask(playerMissingText(), details, FatalChoice::WaitForPlayer,
-        tr("Attendre un lecteur"));
+    return ask(playerMissingText(), details, FatalChoice::WaitForPlayer, tr("Attendre un lecteur"));
 }
 
 FatalChoice askPortUnavailable(const QString &details)

@@ -3,6 +3,8 @@
 // then ends Pelox as closing the window did (the worker stops, the port closes).
 #include "TrayIcon.h"
 
+#include "TrayPresence.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -38,7 +40,7 @@ QString trayToolTip(const QString &player, const QString &title)
 
 bool TrayIcon::available()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return desktopHasTray();
 }
 
 TrayIcon::TrayIcon(QWidget *window, QObject *parent)
@@ -59,10 +61,11 @@ TrayIcon::TrayIcon(QWidget *window, QObject *parent)
     m_icon = new QSystemTrayIcon(peloxIcon(), this);
     m_icon->setContextMenu(m_menu);
     m_icon->setToolTip(trayToolTip(m_player, m_title));
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
-            toggleWindow();
-    });
+    connect(
+        m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+            if (why == QSystemTrayIcon::Trigger)
+                toggleWindow();
+        });
 
     window->installEventFilter(this);
     // Esc in the window's dialog hides it through reject(), without a close event.

@@ -80,8 +80,8 @@ maindialogImpl::maindialogImpl(
             if (!reason.empty())
                 std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
             std::fflush(stderr);
-            const QString details = playerProblemDetails(
-                QString::fromStdString(reason), currentSettingsFileLine());
+            const QString details
+                = playerProblemDetails(QString::fromStdString(reason), currentSettingsFileLine());
             if (askPlayerMissing(details) != FatalChoice::WaitForPlayer)
                 endAfterFatal();
         }
@@ -140,8 +140,7 @@ void maindialogImpl::openPortOrEnd()
             portName.constData(), m_port->errorText().c_str());
         std::fflush(stderr);
         const QString details = portProblemDetails(QFile::decodeName(portName),
-            QString::fromLocal8Bit(m_port->errorText().c_str()),
-            currentSettingsFileLine());
+            QString::fromLocal8Bit(m_port->errorText().c_str()), currentSettingsFileLine());
         if (askPortUnavailable(details) != FatalChoice::Settings)
             endAfterFatal();
         // The port Apply wrote, else whatever the file now says.

@@ -112,8 +112,8 @@ protected:
     // Waits until the item's menu has first as its first entry, followed by the other three.
     bool menuComes(const QString &item, const QString &first)
     {
-        return waitUntil([&] { return menuOf(item) == QStringList { first } + EntriesAfter; },
-            10000);
+        return waitUntil(
+            [&] { return menuOf(item) == QStringList { first } + EntriesAfter; }, 10000);
     }
 
     QTemporaryDir m_dir;
@@ -169,8 +169,8 @@ TEST_F(Desktop, HiddenStartShowsNoWindowUntilTheIconIsClicked)
     EXPECT_FALSE(pelox.logHas(QStringLiteral("shown maindialogImpl ")));
 
     ASSERT_TRUE(activateTrayItem(m_watcher.connection(), item));
-    EXPECT_TRUE(waitUntil(
-        [&] { return pelox.logHas(QStringLiteral("shown maindialogImpl ")); }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return pelox.logHas(QStringLiteral("shown maindialogImpl ")); }, 10000));
     EXPECT_TRUE(menuComes(item, HideEntry)) << menuOf(item).join('|').toStdString();
     ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, QStringLiteral("Quitter")));
     EXPECT_TRUE(pelox.finishes(15000));
@@ -188,8 +188,8 @@ TEST_F(Desktop, WithoutATrayHiddenShowsTheWindowAndClosingEnds)
     EXPECT_EQ(pelox.process().exitCode(), 0);
     EXPECT_TRUE(pelox.logHas(QStringLiteral("shown maindialogImpl ")));
     EXPECT_TRUE(pelox.logHas(QStringLiteral("closing")));
-    EXPECT_NE(pelox.standardError().find(
-                  "pelox: no system tray on this desktop; the window is shown"),
+    EXPECT_NE(
+        pelox.standardError().find("pelox: no system tray on this desktop; the window is shown"),
         std::string::npos);
 }
 
@@ -210,8 +210,8 @@ TEST_F(Desktop, ASecondStartShowsTheFirstsWindowAndAKilledOnesLockDoesNotBlock)
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_EQ(second.process().readAllStandardOutput(),
         QByteArray("pelox: already running; its window is shown\n"));
-    EXPECT_TRUE(waitUntil(
-        [&] { return first.logHas(QStringLiteral("shown maindialogImpl ")); }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return first.logHas(QStringLiteral("shown maindialogImpl ")); }, 10000));
     EXPECT_TRUE(menuComes(item, HideEntry));
 
     // Killed, the first leaves its lock behind; the next start takes it over and runs (on a
@@ -225,8 +225,8 @@ TEST_F(Desktop, ASecondStartShowsTheFirstsWindowAndAKilledOnesLockDoesNotBlock)
     ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(otherLink.path())));
     BackgroundPelox third(m_dir.path(), environment());
     ASSERT_TRUE(third.start({}));
-    EXPECT_TRUE(waitUntil(
-        [&] { return third.logHas(QStringLiteral("shown maindialogImpl ")); }, 15000))
+    EXPECT_TRUE(
+        waitUntil([&] { return third.logHas(QStringLiteral("shown maindialogImpl ")); }, 15000))
         << third.standardError();
     EXPECT_TRUE(third.running()) << third.standardError();
 }

@@ -145,7 +145,9 @@ private:
         if (equals > 0) {
             QFile file(order.left(equals));
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(order.mid(equals + 1).replace(QLatin1String("\\n"), QLatin1String("\n")).toUtf8());
+                file.write(order.mid(equals + 1)
+                               .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                               .toUtf8());
         }
         dialog->close();
     }
