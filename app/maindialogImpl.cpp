@@ -2,7 +2,8 @@
 // in a fixed order: form, Winamp, slider, serial port, worker (waiting for a player, the last
 // three come once the player does). The serial port is shared with the worker; every write and
 // exchange takes the port's lock, so the two threads never mix bytes. The otherwise empty text
-// view carries the notices: waiting for a player, the port's line lost, the unit silent.
+// view carries the notices: waiting for a player, the port's line lost, the unit silent, the
+// settings lines left out.
 #include "maindialogImpl.h"
 
 #include "DisplayUnit.h"
@@ -116,7 +117,8 @@ void maindialogImpl::startWithPlayer()
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
     m_worker->attachPort(*m_port);
-    watchKeySettings(*m_worker, this);
+    watchKeySettings(
+        *m_worker, this, [this](const QStringList &messages) { showSettingsRefused(messages); });
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
     // them. Each slot passes the worker's hand-over lock before it uses what came.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
@@ -298,6 +300,18 @@ void maindialogImpl::showLineLost(const QString &port, const QString &reason)
         tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
            "Nouvel essai chaque seconde.")
             .arg(port, reason));
+}
+
+// The settings lines left out, as standard error gives them (file, line, reason), until the file
+// is read again without them.
+void maindialogImpl::showSettingsRefused(const QStringList &messages)
+{
+    if (messages.isEmpty()) {
+        m_notices->withdraw(TextViewNotices::Kind::SettingsRefused);
+        return;
+    }
+    m_notices->show(TextViewNotices::Kind::SettingsRefused,
+        tr("Réglages laissés de côté :\n%1").arg(messages.join(QLatin1Char('\n'))));
 }
 
 void maindialogImpl::showLineRestored()

@@ -9,6 +9,8 @@
 
 #include "maindialogBase.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <utility>
 
@@ -69,6 +71,7 @@ private:
     // The lost-link notice in the text view, and its removal once the port is back.
     void showLineLost(const QString &port, const QString &reason);
     void showLineRestored();
+    void showSettingsRefused(const QStringList &messages);
 
     WinampControl *m_winamp = nullptr;
     ElidedTitle *m_title = nullptr;

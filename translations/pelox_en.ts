@@ -131,6 +131,12 @@ Nouvel essai chaque seconde.</source>
 (%2).
 Trying again every second.</translation>
     </message>
+    <message>
+        <source>Réglages laissés de côté :
+%1</source>
+        <translation>Settings left out:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TrayIcon</name>

@@ -144,10 +144,11 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
 
     // About Pelox, the window hidden: its box names the version, the settings file, the port and
     // Qt; dismissing it (the driver presses Return) leaves Pelox running in the tray.
-    ASSERT_TRUE(clickTrayMenuEntry(
-        m_watcher.connection(), item, QString::fromUtf8("À propos de Pelox")));
+    ASSERT_TRUE(
+        clickTrayMenuEntry(m_watcher.connection(), item, QString::fromUtf8("À propos de Pelox")));
     const QString about = QString::fromUtf8("message title=À propos de Pelox text=Pelox ")
-        + PELOX_VERSION + QString::fromUtf8(", télécommande et afficheur\\n\\nFichier de réglages : ")
+        + PELOX_VERSION
+        + QString::fromUtf8(", télécommande et afficheur\\n\\nFichier de réglages : ")
         + m_dir.filePath(QStringLiteral("PELOX.INI")) + "\\nPort : "
         + QString::fromStdString(m_link->path()) + "\\nQt " + qVersion() + "\\nLicence MIT\\n";
     ASSERT_TRUE(waitUntil([&] { return pelox.logHas(about); }, 10000));

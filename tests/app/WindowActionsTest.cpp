@@ -509,3 +509,21 @@ TEST_F(WindowActions, ASilentUnitIsToldAfterFiveSecondsAndTheNoticeGoesWhenItAns
     m_unit.setSilent(false);
     EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 20000)) << notice().toStdString();
 }
+
+// A [Keys] line left out is told in the text view as on standard error, naming the file and the
+// line; the notice goes once the file is fixed.
+TEST_F(WindowActions, SettingsLinesLeftOutAreToldInTheTextViewUntilTheFileIsFixed)
+{
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, QString::fromStdString(m_link.path()), "[Keys]\n0x12345678=0x800F0001\n"));
+    createWindow();
+    const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
+    const QString ini = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("PELOX.INI")));
+    EXPECT_EQ(notice(),
+        QString::fromUtf8("Réglages laissés de côté :\n") + ini
+            + ":4: [Keys] \"0x12345678\" is not a code of the key table; line ignored");
+
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, QString::fromStdString(m_link.path()), "[Keys]\n0x02730C00=0x800F0420\n"));
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 10000)) << notice().toStdString();
+}
