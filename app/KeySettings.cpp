@@ -4,6 +4,7 @@
 #include "KeySettings.h"
 
 #include "RemoteThread.h"
+#include "SettingsRegistry.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -61,7 +62,7 @@ private:
     std::optional<KeySectionReading> read()
     {
         QString source;
-        const std::vector<PeloxIniEntry> entries = peloxIniGroup(QStringLiteral("Keys"), &source);
+        const std::vector<PeloxIniEntry> entries = keysSectionLines(&source);
         if (peloxIniSettling())
             soon();
         watch();

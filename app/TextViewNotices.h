@@ -1,6 +1,6 @@
 // The notices of the main window's text view: each kind (the wait for a player, the lost line,
-// the silent unit, settings lines refused) is shown or withdrawn on its own, and the view shows
-// those in force, one paragraph each, in a fixed order; with none it is empty.
+// the silent unit, a settings file or lines of it refused) is shown or withdrawn on its own, and
+// the view shows those in force, one paragraph each, in a fixed order; with none it is empty.
 #pragma once
 
 #include <QString>
@@ -12,7 +12,13 @@ class QTextBrowser;
 class TextViewNotices
 {
 public:
-    enum class Kind { WaitingForPlayer, LineLost, UnitSilent, SettingsRefused };
+    enum class Kind {
+        WaitingForPlayer,
+        LineLost,
+        UnitSilent,
+        SettingsFileRefused,
+        SettingsRefused
+    };
 
     explicit TextViewNotices(QTextBrowser *view);
 

@@ -10,14 +10,15 @@
 #include "BrokenPipe.h"
 #include "CommandLine.h"
 #include "FatalMessages.h"
-#include "PeloxIni.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
+#include "SettingsRegistry.h"
 #include "SingleInstance.h"
 #include "Translation.h"
 #include "TrayIcon.h"
 #include "maindialogImpl.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QStyleFactory>
@@ -82,9 +83,26 @@ int claimSession(SingleInstance &instance)
 // Whether to start with the tray icon only: --hidden or [General] StartHidden=1.
 bool startHidden(const CommandLine &line)
 {
-    const QString setting = peloxSetting(QStringLiteral("StartHidden")).toString().trimmed();
-    return line.hidden || setting == QLatin1String("1")
-        || setting.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return line.hidden || settingBool(Setting::StartHidden);
+}
+
+void showAboutFor(maindialogImpl &window)
+{
+    showAbout({ QStringLiteral(PELOX_VERSION), currentSettingsFileLine(), window.portInUse(),
+                  QString::fromLatin1(qVersion()), userGuideLocation() },
+        nullptr);
+}
+
+// The window's own context menu: Settings… and About Pelox, with or without a tray.
+void addWindowMenu(maindialogImpl &window)
+{
+    auto *settings = new QAction(QCoreApplication::translate("TrayIcon", "Réglages…"), &window);
+    QObject::connect(settings, &QAction::triggered, &window, &maindialogImpl::openSettings);
+    auto *about
+        = new QAction(QCoreApplication::translate("TrayIcon", "À propos de Pelox"), &window);
+    QObject::connect(about, &QAction::triggered, &window, [&window] { showAboutFor(window); });
+    window.addActions({ settings, about });
+    window.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 // The tray icon's menu wired to the window and the application.
@@ -92,11 +110,8 @@ void wireTray(TrayIcon &tray, maindialogImpl &window)
 {
     window.setTitleWatcher([&tray](const QString &title) { tray.setTitle(title); });
     QObject::connect(&tray, &TrayIcon::settingsRequested, &window, &maindialogImpl::openSettings);
-    QObject::connect(&tray, &TrayIcon::aboutRequested, &window, [&window] {
-        showAbout({ QStringLiteral(PELOX_VERSION), currentSettingsFileLine(), window.portInUse(),
-                      QString::fromLatin1(qVersion()), userGuideLocation() },
-            nullptr);
-    });
+    QObject::connect(
+        &tray, &TrayIcon::aboutRequested, &window, [&window] { showAboutFor(window); });
     QObject::connect(&tray, &TrayIcon::quitRequested, qApp, &QCoreApplication::quit);
 }
 
@@ -154,6 +169,7 @@ int main(int argc, char **argv)
         window.resize(400, 300);
         window.move(10, 10);
 
+        addWindowMenu(window);
         std::unique_ptr<TrayIcon> tray;
         if (TrayIcon::available()) {
             tray = std::make_unique<TrayIcon>(&window);

@@ -16,6 +16,7 @@
 #include "RemoteThread.h"
 #include "SerialPort.h"
 #include "SettingsDialog.h"
+#include "SettingsRegistry.h"
 #include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
@@ -50,8 +51,7 @@ constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
 // The port from PELOX.INI ([Serial] Port=...), "COM1" without the file or the key.
 QByteArray configuredPortName()
 {
-    return QFile::encodeName(
-        peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString());
+    return settingBytes(Setting::SerialPort);
 }
 // The port once a file just written by the settings dialog has settled (the settings layer
 // answers from the previous copy until then), or after a few settling times in any case.
@@ -73,6 +73,7 @@ maindialogImpl::maindialogImpl(
     : maindialogBase(parent, name, modal, fl)
 {
     m_notices = new TextViewNotices(TxtEeprom);
+    showSettingsFileProblem();
     m_winamp = new WinampControl();
     const bool waiting = !m_winamp->isFound();
     if (waiting) {
@@ -164,6 +165,8 @@ void maindialogImpl::openSettings()
 {
     auto *settings = new SettingsDialog(portInUse(), this);
     settings->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_started)
+        usePortsApplied(*settings, *m_worker);
     settings->show();
     settings->raise();
     settings->activateWindow();
@@ -171,6 +174,7 @@ void maindialogImpl::openSettings()
 
 void maindialogImpl::watch()
 {
+    showSettingsFileProblem();
     m_winamp->findWindow();
     if (!m_started) {
         if (!m_winamp->isFound())
@@ -300,6 +304,19 @@ void maindialogImpl::showLineLost(const QString &port, const QString &reason)
         tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
            "Nouvel essai chaque seconde.")
             .arg(port, reason));
+}
+
+// A settings file that is not used at all (it does not decode, it is too large, ...), as standard
+// error says once, for as long as it stays so.
+void maindialogImpl::showSettingsFileProblem()
+{
+    const QString problem = peloxIniProblem();
+    if (problem.isEmpty())
+        m_notices->withdraw(TextViewNotices::Kind::SettingsFileRefused);
+    else if (!m_notices->shown(TextViewNotices::Kind::SettingsFileRefused)
+        || m_settingsProblem != problem)
+        m_notices->show(TextViewNotices::Kind::SettingsFileRefused, problem);
+    m_settingsProblem = problem;
 }
 
 // The settings lines left out, as standard error gives them (file, line, reason), until the file

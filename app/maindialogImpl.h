@@ -72,6 +72,7 @@ private:
     void showLineLost(const QString &port, const QString &reason);
     void showLineRestored();
     void showSettingsRefused(const QStringList &messages);
+    void showSettingsFileProblem();
 
     WinampControl *m_winamp = nullptr;
     ElidedTitle *m_title = nullptr;
@@ -84,4 +85,5 @@ private:
     bool m_lineLost = false; // between the worker's lineLost and lineRestored
     QString m_portPath; // the device the port's name stands for
     std::function<void(const QString &)> m_titleWatcher;
+    QString m_settingsProblem; // the settings file's problem shown, if any
 };
