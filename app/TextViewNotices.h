@@ -1,4 +1,5 @@
-// The notices of the main window's text view: each kind (the wait for a player, the lost line,
+// The notices of the main window's text view: each kind (the wait for a player, a player or the
+// session bus gone, the lost line,
 // the silent unit, a settings file or lines of it refused) is shown or withdrawn on its own, and
 // the view shows those in force, one paragraph each, in a fixed order; with none it is empty.
 #pragma once
@@ -14,6 +15,7 @@ class TextViewNotices
 public:
     enum class Kind {
         WaitingForPlayer,
+        PlayerGone,
         LineLost,
         UnitSilent,
         SettingsFileRefused,

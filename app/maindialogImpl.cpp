@@ -186,7 +186,22 @@ void maindialogImpl::watch()
         return;
     }
     showPlayerVolume();
+    watchPlayer();
     watchUnit();
+}
+
+// Once started, a player that has gone, or the session bus with it, is told in the text view with
+// the window system's reason (where it gives one), until a player is there again.
+void maindialogImpl::watchPlayer()
+{
+    if (m_winamp->isFound()) {
+        m_notices->withdraw(TextViewNotices::Kind::PlayerGone);
+        return;
+    }
+    const std::string reason = defaultWindowSystem().absenceReason();
+    if (!reason.empty())
+        m_notices->show(TextViewNotices::Kind::PlayerGone,
+            tr("Plus de lecteur : %1.").arg(QString::fromStdString(reason)));
 }
 
 // The controller takes a player's volume when it finds the player; the slider follows without

@@ -62,6 +62,7 @@ private:
     // Each tick of m_watch: the wait for a player, then the player's volume and the unit.
     void watch();
     void showPlayerVolume();
+    void watchPlayer();
     void watchUnit();
 
     // Applied on the GUI thread, in the order the worker emitted them.

@@ -137,6 +137,10 @@ Trying again every second.</translation>
         <translation>Settings left out:
 %1</translation>
     </message>
+    <message>
+        <source>Plus de lecteur : %1.</source>
+        <translation>No player any more: %1.</translation>
+    </message>
 </context>
 <context>
     <name>TrayIcon</name>

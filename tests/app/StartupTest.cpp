@@ -243,6 +243,55 @@ TEST_F(Startup, WaitingFromTheNoPlayerMessageStartsWhenAPlayerAppears)
     EXPECT_TRUE(logHas("\nstatus "));
 }
 
+// A session bus lost while Pelox runs is told in the window's text view, not only on standard
+// error, and the notice goes once a player is there again.
+TEST_F(Startup, ALostBusIsToldInTheWindowUntilAPlayerIsBack)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start(QStringLiteral("unix:path=") + path("bus")));
+    TestPlayerProcess player(uniqueName("lostbus"),
+        QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, bus.address());
+    ASSERT_TRUE(player.start());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+
+    QProcess pelox;
+    pelox.setProcessEnvironment(peloxEnvironment(m_dir.path(), bus.address()));
+    pelox.setWorkingDirectory(m_dir.path());
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
+    ASSERT_TRUE(pelox.waitForStarted(5000));
+    const auto noticeLines = [this] {
+        QFile log(path("driver.log"));
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList();
+        return linesStartingWith(QString::fromUtf8(log.readAll()).split('\n'), "notice");
+    };
+    const auto logHas = [this](const char *start) {
+        QFile log(path("driver.log"));
+        return log.open(QIODevice::ReadOnly | QIODevice::Text)
+            && !linesStartingWith(QString::fromUtf8(log.readAll()).split('\n'), start).isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return logHas("status "); }, 15000))
+        << pelox.readAllStandardError().toStdString();
+    EXPECT_TRUE(noticeLines().isEmpty());
+
+    ASSERT_TRUE(bus.restart()); // every connection, the player's too, is lost
+    ASSERT_TRUE(waitUntil([&] { return !noticeLines().isEmpty(); }, 15000))
+        << pelox.readAllStandardError().toStdString();
+    EXPECT_TRUE(noticeLines().first().startsWith(QStringLiteral("notice Plus de lecteur : no ")))
+        << noticeLines().join('\n').toStdString();
+
+    TestPlayerProcess back(uniqueName("lostbus"),
+        QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, bus.address());
+    ASSERT_TRUE(back.start());
+    EXPECT_TRUE(waitUntil([&] { return noticeLines().endsWith(QStringLiteral("notice ")); }, 15000))
+        << noticeLines().join('\n').toStdString();
+    pelox.kill();
+    pelox.waitForFinished(5000);
+}
+
 TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)
 {
     ASSERT_TRUE(startWinamp());

@@ -8,6 +8,7 @@
 //   buttons <text>|<text>...                                its buttons, when it has more than one
 //   answered                                                Return was pressed on it
 //   status <text>                                           the main window's lblTime changed
+//   notice <text>                                           its text view (TxtEeprom) changed
 //   slider <value>                                          Slider2's value, as the main window
 //                                                           is shown and whenever it changes
 //   closing                                                 the main window was closed
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -111,6 +113,9 @@ private:
                 connect(slider, &QSlider::valueChanged, this,
                     [this](int value) { log(QStringLiteral("slider %1").arg(value)); });
             }
+            m_notice = window->findChild<QTextBrowser *>(QStringLiteral("TxtEeprom"));
+            if (m_notice)
+                m_lastNotice = m_notice->toPlainText();
             if (m_status) {
                 m_lastStatus = m_status->text();
                 m_statusPoll.start(5);
@@ -170,6 +175,10 @@ private:
             m_statusPoll.stop();
             return;
         }
+        if (m_notice && m_notice->toPlainText() != m_lastNotice) {
+            m_lastNotice = m_notice->toPlainText();
+            log(QStringLiteral("notice %1").arg(escaped(m_lastNotice)));
+        }
         const QString text = m_status->text();
         if (text == m_lastStatus)
             return;
@@ -197,6 +206,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPointer<QLabel> m_status;
     QString m_lastStatus;
+    QPointer<QTextBrowser> m_notice;
+    QString m_lastNotice;
     bool m_clicked = false;
 };
 
