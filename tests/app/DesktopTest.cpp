@@ -19,6 +19,8 @@
 
 namespace {
 
+// The remote's show/hide key.
+constexpr std::uint32_t ShowHideKey = 0x02040C00;
 const QString HideEntry = QStringLiteral("Masquer Pelox");
 const QString ShowEntry = QStringLiteral("Afficher Pelox");
 const QStringList EntriesAfter = { QString::fromUtf8("Réglages…"),
@@ -186,6 +188,10 @@ TEST_F(Desktop, HiddenStartShowsNoWindowUntilTheIconIsClicked)
     EXPECT_TRUE(
         waitUntil([&] { return pelox.logHas(QStringLiteral("shown maindialogImpl ")); }, 10000));
     EXPECT_TRUE(menuComes(item, HideEntry)) << menuOf(item).join('|').toStdString();
+
+    // The remote's show/hide key hides it as before, and the entry follows.
+    m_unit.holdKey(ShowHideKey, 1);
+    EXPECT_TRUE(menuComes(item, ShowEntry)) << menuOf(item).join('|').toStdString();
     ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, QStringLiteral("Quitter")));
     EXPECT_TRUE(pelox.finishes(15000));
 }
