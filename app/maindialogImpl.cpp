@@ -148,7 +148,8 @@ void maindialogImpl::openPortOrEnd()
             endAfterFatal();
         // The port Apply wrote, else whatever the file now says.
         QString applied;
-        SettingsDialog settings(QFile::decodeName(portName), nullptr);
+        // No port is in use yet: Find the unit may try them all, the failed one too.
+        SettingsDialog settings(QString(), nullptr);
         connect(&settings, &SettingsDialog::portApplied, &settings,
             [&applied](const QString &port) { applied = port; });
         settings.exec();
@@ -163,13 +164,16 @@ QString maindialogImpl::portInUse() const
 
 void maindialogImpl::openSettings()
 {
-    auto *settings = new SettingsDialog(portInUse(), this);
-    settings->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_started)
-        usePortsApplied(*settings, *m_worker);
-    settings->show();
-    settings->raise();
-    settings->activateWindow();
+    // One dialog at a time: asked again, the open one comes to the front.
+    if (!m_settings) {
+        m_settings = new SettingsDialog(portInUse(), this);
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_started)
+            usePortsApplied(*m_settings, *m_worker);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
 }
 
 void maindialogImpl::watch()

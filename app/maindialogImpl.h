@@ -9,6 +9,7 @@
 
 #include "maindialogBase.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -18,6 +19,7 @@ class ElidedTitle;
 class QTimer;
 class RemoteThread;
 class SerialPort;
+class SettingsDialog;
 class TextViewNotices;
 class WinampControl;
 
@@ -87,4 +89,5 @@ private:
     QString m_portPath; // the device the port's name stands for
     std::function<void(const QString &)> m_titleWatcher;
     QString m_settingsProblem; // the settings file's problem shown, if any
+    QPointer<SettingsDialog> m_settings; // the settings dialog while it is open
 };
