@@ -139,6 +139,34 @@ bool clickTrayMenuEntry(
     return connection.call(event, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
 
+QString trayToolTipOf(const QDBusConnection &connection, const QString &service)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(service, ItemPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << ItemInterface << QStringLiteral("ToolTip");
+    const QDBusMessage reply = connection.call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    // (s icon name, a(iiay) pictures, s title, s text)
+    const QDBusArgument tip = qvariant_cast<QDBusArgument>(
+        qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant());
+    QString icon, title, text;
+    tip.beginStructure();
+    tip >> icon;
+    tip.beginArray();
+    while (!tip.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray bytes;
+        tip.beginStructure();
+        tip >> width >> height >> bytes;
+        tip.endStructure();
+    }
+    tip.endArray();
+    tip >> title >> text;
+    tip.endStructure();
+    return text.isEmpty() ? title : title + QLatin1Char('\n') + text;
+}
+
 bool activateTrayItem(const QDBusConnection &connection, const QString &service)
 {
     QDBusMessage activate = QDBusMessage::createMethodCall(

@@ -63,5 +63,7 @@ QStringList trayMenuLabels(
 // Clicks the entry of that label in the item's menu; false when there is none.
 bool clickTrayMenuEntry(
     const QDBusConnection &connection, const QString &service, const QString &label);
+// The item's tool tip: its title, then its text where it has one, a line each.
+QString trayToolTipOf(const QDBusConnection &connection, const QString &service);
 // What a click on the icon sends the item.
 bool activateTrayItem(const QDBusConnection &connection, const QString &service);

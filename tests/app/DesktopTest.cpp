@@ -137,6 +137,16 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
     const QString item = registeredItem();
     ASSERT_FALSE(item.isEmpty()) << pelox.standardError();
 
+    // The tool tip names Pelox and, once the first cycle has shown it, the player's title.
+    QString tip;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            tip = trayToolTipOf(m_watcher.connection(), item);
+            return tip == QStringLiteral("Pelox\nLes Erables - Cafe Noel"); // the first track
+        },
+        10000))
+        << tip.toStdString();
+
     // The driver closes the window as soon as the first cycle shows its status: with a tray that
     // hides the window, the menu then offers to show it, and Pelox runs on.
     ASSERT_TRUE(waitUntil([&] { return pelox.logHas(QStringLiteral("closing")); }, 15000))
