@@ -1,16 +1,23 @@
-// The user and the session a Pelox runs in, on Linux: the user's login name, and the session's
-// own D-Bus bus (every program of a desktop session shares it), else the login session's number,
-// else the display.
+// The session a Pelox runs in, on Linux: the user, and the session's own D-Bus bus (every program
+// of a desktop session shares it), else the login session's number, else the display. The lock
+// and the socket go into the user's runtime folder ($XDG_RUNTIME_DIR, or the private folder Qt
+// makes in its place), which no other user can write.
 #include "SingleInstance.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
-QString currentSingleInstanceName()
+SessionPlaces currentSessionPlaces()
 {
     QString session = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     for (const char *name : { "XDG_SESSION_ID", "WAYLAND_DISPLAY", "DISPLAY" }) {
         if (session.isEmpty())
             session = qEnvironmentVariable(name);
     }
-    return singleInstanceName(QString::number(::getuid()), session);
+    const QString name = singleInstanceName(QString::number(::getuid()), session);
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    return { folder.filePath(name + QStringLiteral(".lock")),
+        folder.filePath(name + QStringLiteral(".socket")) };
 }

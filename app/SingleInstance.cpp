@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -50,10 +49,10 @@ QString singleInstanceName(const QString &user, const QString &session)
             QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent)
+SingleInstance::SingleInstance(const SessionPlaces &places, QObject *parent)
     : QObject(parent)
-    , m_name(name)
-    , m_lock(std::make_unique<QLockFile>(lockPath()))
+    , m_places(places)
+    , m_lock(std::make_unique<QLockFile>(places.lockFile))
 {
     // Only a live holder counts, however old its lock.
     m_lock->setStaleLockTime(0);
@@ -61,18 +60,14 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::lockPath() const
-{
-    return QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"));
-}
-
 SingleInstance::Role SingleInstance::claim()
 {
     const QDeadlineTimer deadline(AnswerLimitMs);
     while (!m_lock->tryLock(0)) {
         if (m_lock->error() != QLockFile::LockFailedError)
             break; // no lock can be made there: run without one rather than not at all
-        if (askToShow(m_name, QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), 1000))))
+        if (askToShow(
+                m_places.serverName, QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), 1000))))
             return Role::Shown;
         // The holder may have ended meanwhile, leaving its lock to be taken over.
         if (deadline.hasExpired())
@@ -80,8 +75,8 @@ SingleInstance::Role SingleInstance::claim()
     }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_name); // a dead predecessor's socket
-    m_server->listen(m_name);
+    QLocalServer::removeServer(m_places.serverName); // a dead predecessor's socket
+    m_server->listen(m_places.serverName);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
     return Role::First;
 }

@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(peloxIcon());
     installTranslation(app);
 
-    SingleInstance instance(currentSingleInstanceName());
+    SingleInstance instance(currentSessionPlaces());
     const int claimed = claimSession(instance);
     if (claimed >= 0)
         return claimed;
