@@ -155,8 +155,10 @@ int main(int argc, char **argv)
 
     SingleInstance instance(currentSessionPlaces());
     const int claimed = claimSession(instance);
-    if (claimed >= 0)
+    if (claimed >= 0) {
+        endProcess(claimed); // as at the end of a run: on Windows the process ends here
         return claimed;
+    }
 
     int result = 0;
     RemoteThread *worker = nullptr;
