@@ -168,6 +168,13 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
     EXPECT_TRUE(menuComes(item, ShowEntry));
     EXPECT_TRUE(pelox.running());
 
+    // Settings…, the window still hidden: the settings dialog (which the driver closes).
+    ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, QString::fromUtf8("Réglages…")));
+    EXPECT_TRUE(waitUntil(
+        [&] { return pelox.logHas(QStringLiteral("shown SettingsDialog ")); }, 10000));
+    EXPECT_TRUE(menuComes(item, ShowEntry));
+    EXPECT_TRUE(pelox.running());
+
     // Its show entry brings the window back, and the entry then offers to hide it.
     ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, ShowEntry));
     EXPECT_TRUE(menuComes(item, HideEntry)) << menuOf(item).join('|').toStdString();
