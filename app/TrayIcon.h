@@ -10,12 +10,12 @@
 #include <QString>
 
 class QAction;
+class QIcon;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
 // Pelox's own icon, in the sizes the program carries.
-class QIcon;
 QIcon peloxIcon();
 
 // The tool tip's lines: "Pelox", then the player and the title where known.

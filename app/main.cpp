@@ -10,6 +10,7 @@
 #include "BrokenPipe.h"
 #include "CommandLine.h"
 #include "FatalMessages.h"
+#include "PlayerNames.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
@@ -105,10 +106,21 @@ void addWindowMenu(maindialogImpl &window)
     window.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+// The player the tray's tool tip names: on Windows Winamp; on Linux the one [Linux] Player= names,
+// where it names one (otherwise the one playing is followed, and the title says enough).
+QString followedPlayer()
+{
+    return playersAreNamed() ? settingText(Setting::Player) : QStringLiteral("Winamp");
+}
+
 // The tray icon's menu wired to the window and the application.
 void wireTray(TrayIcon &tray, maindialogImpl &window)
 {
-    window.setTitleWatcher([&tray](const QString &title) { tray.setTitle(title); });
+    tray.setPlayer(followedPlayer());
+    window.setTitleWatcher([&tray](const QString &title) {
+        tray.setPlayer(followedPlayer());
+        tray.setTitle(title);
+    });
     QObject::connect(&tray, &TrayIcon::settingsRequested, &window, &maindialogImpl::openSettings);
     QObject::connect(
         &tray, &TrayIcon::aboutRequested, &window, [&window] { showAboutFor(window); });

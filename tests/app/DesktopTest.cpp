@@ -80,7 +80,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_display.start());
         ASSERT_TRUE(m_bus.start());
-        m_player = std::make_unique<TestPlayerProcess>(uniqueName("desktop"),
+        m_playerName = uniqueName("desktop");
+        m_player = std::make_unique<TestPlayerProcess>(m_playerName,
             QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, m_bus.address());
         ASSERT_TRUE(m_player->start());
         m_link = std::make_unique<PtyLink>(m_unit);
@@ -122,6 +123,7 @@ protected:
     VirtualDisplay m_display;
     PrivateBus m_bus;
     StatusNotifierWatcher m_watcher;
+    QString m_playerName;
     std::unique_ptr<TestPlayerProcess> m_player;
     EmulatedUnit m_unit;
     std::unique_ptr<PtyLink> m_link;
@@ -130,6 +132,9 @@ protected:
 TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
 {
     ASSERT_TRUE(m_watcher.start(m_bus.address()));
+    // The player named in the settings, which the tool tip then names.
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link->path()),
+        "[Linux]\nPlayer=" + m_playerName.toUtf8() + "\n"));
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
     BackgroundPelox pelox(m_dir.path(), environment(extra));
@@ -137,12 +142,13 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
     const QString item = registeredItem();
     ASSERT_FALSE(item.isEmpty()) << pelox.standardError();
 
-    // The tool tip names Pelox and, once the first cycle has shown it, the player's title.
+    // The tool tip names Pelox, the player and, once the first cycle has shown it, the title.
     QString tip;
     EXPECT_TRUE(waitUntil(
         [&] {
             tip = trayToolTipOf(m_watcher.connection(), item);
-            return tip == QStringLiteral("Pelox\nLes Erables - Cafe Noel"); // the first track
+            // The first track's title.
+            return tip == QStringLiteral("Pelox\n") + m_playerName + "\nLes Erables - Cafe Noel";
         },
         10000))
         << tip.toStdString();
@@ -170,8 +176,8 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
 
     // Settings…, the window still hidden: the settings dialog (which the driver closes).
     ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, QString::fromUtf8("Réglages…")));
-    EXPECT_TRUE(waitUntil(
-        [&] { return pelox.logHas(QStringLiteral("shown SettingsDialog ")); }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return pelox.logHas(QStringLiteral("shown SettingsDialog ")); }, 10000));
     EXPECT_TRUE(menuComes(item, ShowEntry));
     EXPECT_TRUE(pelox.running());
 
