@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pelox on a desktop under Xvfb, grabbed for the user guide: its tray icon's menu (in English
-# and in French) in an XEmbed system tray (trayer), opened with a right click on the icon, and
-# the fatal message of a port that does not exist, with its details and buttons.
+# and in French) in an XEmbed system tray (trayer), opened with a right click on the icon, the
+# About box chosen from it, and the fatal message of a port that does not exist, with its details
+# and buttons.
 #   app/desktop-shots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 bin=$(cd "${1:?build directory}" && pwd)/bin
@@ -42,9 +43,10 @@ track $!
 wait_for_bus_name 10 org.mpris.MediaPlayer2.pelox_desktop_shots || { say "no test player"; exit 1; }
 printf '[Serial]\nPort=%s\n' "$work/link" >"$work/PELOX.INI"
 
-# Pelox in the tray in language $1, its menu opened and grabbed into $2.
+# Pelox in the tray in language $1, its menu opened and grabbed into $2; with $3, About Pelox
+# chosen from the menu and its box grabbed into $3.
 tray_menu_shot() {
-    local pid tray x y w h
+    local pid x y w h
     (cd "$work" && LANG=$1 LANGUAGE='' LC_ALL='' exec "$bin/pelox" --hidden) \
         >"$work/pelox-$1.log" 2>&1 &
     pid=$!
@@ -52,23 +54,27 @@ tray_menu_shot() {
     sleep 3 # the icon docks and the first cycles fill its tool tip
     eval "$(xdotool getwindowgeometry --shell "$(tray_panel)")"
     x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2)) # its one icon: Pelox's
-    xdotool mousemove "$x" "$y"
-    sleep 2 # the tool tip
-    grab_tooltip=${3:-}
-    [ -z "$grab_tooltip" ] || import -window root -crop "320x120+480+0" +repage "$grab_tooltip"
-    xdotool click 3
+    xdotool mousemove "$x" "$y" click 3
     sleep 1
     # The tray's corner of the screen: the icon and the menu below it.
     w=320 h=190
     import -window root -crop "${w}x${h}+$((800 - w))+0" +repage "$2"
     echo "desktop-shots: $2"
+    if [ -n "${3:-}" ]; then
+        xdotool key Down Down Down Return # the third entry: About Pelox
+        wait_for 10 viewable_window pelox "${4:-About Pelox}" >/dev/null ||
+            { say "no About box"; exit 1; }
+        sleep 1
+        import -window "$(viewable_window pelox "${4:-About Pelox}")" "$3"
+        echo "desktop-shots: $3"
+    fi
     xdotool key Escape
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     untrack "$pid"
 }
 
-tray_menu_shot en_US.UTF-8 "$out/pelox-tray-menu-en.png" "$work/tooltip.png"
+tray_menu_shot en_US.UTF-8 "$out/pelox-tray-menu-en.png" "$out/pelox-about.png"
 tray_menu_shot fr_FR.UTF-8 "$out/pelox-tray-menu-fr.png"
 
 # The port message: a USB adapter that is not plugged in.
