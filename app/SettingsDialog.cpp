@@ -6,11 +6,14 @@
 #include "IniWriter.h"
 #include "LoginStart.h"
 #include "MachinePorts.h"
+#include "PeloxIni.h"
 #include "PlayerNames.h"
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
 #include "UserIniPath.h"
+#include "maindialogImpl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,9 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
-
-#include <thread>
 
 namespace {
 // The item data of a port in the list: its name, and what Find the unit said.
@@ -76,6 +78,10 @@ SettingsDialog::SettingsDialog(const QString &portInUse, QWidget *parent)
     build();
     fill();
     setPorts(machineSerialPorts());
+    // Opened over the running main window, a port applied goes to its worker at once.
+    if (auto *window = qobject_cast<maindialogImpl *>(parent))
+        if (RemoteThread *worker = window->worker())
+            usePortsApplied(*this, *worker);
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -83,6 +89,7 @@ SettingsDialog::~SettingsDialog() = default;
 void SettingsDialog::build()
 {
     auto *layout = new QVBoxLayout(this);
+    setMinimumWidth(560);
 
     auto *serial = new QGroupBox(tr("Port série"), this);
     auto *serialLayout = new QVBoxLayout(serial);
@@ -184,16 +191,19 @@ void SettingsDialog::fill()
     if (m_players[0]) {
         // The bus is asked on a thread of its own; the answer fills the boxes when it comes.
         QPointer<SettingsDialog> self(this);
-        std::thread([self] {
+        QThread *lookup = QThread::create([self] {
             const QStringList names = playerNames();
-            if (self)
-                QMetaObject::invokeMethod(self, [self, names] {
-                    if (self)
-                        self->fillPlayers(names);
-                });
-        }).detach();
+            QMetaObject::invokeMethod(qApp, [self, names] {
+                if (self)
+                    self->fillPlayers(names);
+            });
+        });
+        lookup->setObjectName(QStringLiteral("pelox-players"));
+        connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
+        lookup->start();
     }
 
+    say(peloxIniProblem()); // a file in use that is refused: the dialog will not overwrite it
     m_writePath = peloxIniWritePath();
     const bool own = m_writePath == peloxUserIniPath();
     const QString path = QDir::toNativeSeparators(m_writePath);
@@ -290,6 +300,7 @@ void SettingsDialog::showAnswer(
             break;
         }
         item->setText(port + QStringLiteral(" — ") + mark);
+        item->setToolTip(item->text());
         QFont font = item->font();
         font.setBold(answer == UnitFinder::Answer::Unit);
         item->setFont(font);

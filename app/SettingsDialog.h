@@ -2,7 +2,8 @@
 // port (the machine's ports, a search for the unit, or free text), the players followed, the
 // language, starting hidden or at login, and the key sampling. Apply writes the file in use (or
 // the user's own one) keeping every other line, and reports a new port through portApplied so
-// that the worker can switch to it at once.
+// that the worker can switch to it at once (opened over the running main window, the dialog
+// hands it to that window's worker itself).
 #pragma once
 
 #include "UnitFinder.h"

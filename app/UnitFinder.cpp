@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
 
 #include <cstdint>
 
@@ -41,8 +42,9 @@ UnitFinder::UnitFinder(QObject *parent)
 UnitFinder::~UnitFinder()
 {
     m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
+    delete m_thread;
 }
 
 bool UnitFinder::running() const
@@ -71,10 +73,11 @@ bool UnitFinder::start(const QStringList &ports, const QString &portInUse)
 {
     if (m_running.exchange(true))
         return false;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
+    delete m_thread;
     m_stop = false;
-    m_thread = std::thread([this, ports, portInUse] {
+    m_thread = QThread::create([this, ports, portInUse] {
         for (const QString &port : ports) {
             if (m_stop.load())
                 break;
@@ -93,5 +96,7 @@ bool UnitFinder::start(const QStringList &ports, const QString &portInUse)
             },
             Qt::QueuedConnection);
     });
+    m_thread->setObjectName(QStringLiteral("pelox-find-unit"));
+    m_thread->start();
     return true;
 }

@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class QThread;
+
 #include <atomic>
-#include <memory>
-#include <thread>
 
 class UnitFinder : public QObject
 {
@@ -47,7 +47,7 @@ signals:
     void finished();
 
 private:
-    std::thread m_thread;
+    QThread *m_thread = nullptr; // "pelox-find-unit", for one search
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_stop { false };
 };

@@ -39,12 +39,14 @@ public:
     void apply(const IniChange &change)
     {
         const QString line = change.key + u'=' + iniTextOfValue(change.value, m_encoding);
-        int lastOfKey = -1, endOfSection = -1;
+        int lastOfKey = -1, endOfSection = -1, firstHeader = -1;
         QString group = GeneralGroup;
         bool inSection = sameName(group, change.section);
         for (int i = 0; i < m_lines.size(); ++i) {
             const IniLine split = splitIniLine(m_lines[i]);
             if (split.kind == IniLineKind::Header) {
+                if (firstHeader < 0)
+                    firstHeader = i;
                 group = split.name;
                 inSection = sameName(group, change.section);
                 if (inSection)
@@ -71,8 +73,8 @@ public:
             insert(endOfSection + 1, line);
             return;
         }
-        if (sameName(change.section, GeneralGroup)) {
-            insert(0, line); // lines before the first header are [General]'s
+        if (sameName(change.section, GeneralGroup) && firstHeader >= 0) {
+            insert(firstHeader, line); // lines before the first header are [General]'s
             return;
         }
         // A new section at the end, a blank line before it when the file has text.
@@ -119,6 +121,10 @@ IniRewrite rewriteIniText(const QByteArray &bytes, const std::vector<IniChange> 
     const IniDecoded decoded = decodeIniText(bytes);
     if (!decoded.problem.isEmpty())
         return { {}, decoded.problem };
+    for (const IniChange &change : changes)
+        if (change.value.contains(u'\n') || change.value.contains(u'\r'))
+            return { {},
+                QStringLiteral("would get a line break in the value of %1").arg(change.key) };
     IniLines lines(decoded.text, decoded.encoding);
     for (const IniChange &change : changes)
         lines.apply(change);

@@ -2,6 +2,7 @@
 // own, which are left to Qt, and which are refused; and which language the UI languages and
 // PELOX.INI's [General] Language give.
 #include "CommandLine.h"
+#include "SettingsRegistry.h"
 #include "Translation.h"
 
 #include <gtest/gtest.h>
@@ -88,3 +89,14 @@ TEST(Translation, LanguageFromTheSettingElseTheFirstKnownUiLanguage)
 }
 
 } // namespace
+
+// --help names every setting with its default, from the same table as the user guide's.
+TEST(CommandLine, HelpListsEverySettingOfTheRegistry)
+{
+    const std::string usage = commandLineUsage();
+    for (const SettingInfo &info : settingsRegistry()) {
+        const std::string entry
+            = std::string("[") + info.section + "] " + info.key + "=" + info.defaultValue;
+        EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+    }
+}

@@ -233,7 +233,7 @@ TEST_F(SettingsDialogTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
 }
 
 // A port applied while Pelox runs: the worker closes the old one and paints on the new one,
-// without a restart.
+// without a restart; a new name that does not open yet is tried again until it does.
 TEST_F(SettingsDialogTest, AnAppliedPortIsUsedWithoutARestart)
 {
     FakeWindowSystem windows;
@@ -249,8 +249,7 @@ TEST_F(SettingsDialogTest, AnAppliedPortIsUsedWithoutARestart)
     RemoteThread *worker = window->worker();
     ASSERT_TRUE(waitUntil([&] { return m_link.clientCount() == 1; }, CycleTimeoutMs));
     {
-        SettingsDialog dialog(QString::fromStdString(m_link.path()));
-        usePortsApplied(dialog, *worker);
+        SettingsDialog dialog(QString::fromStdString(m_link.path()), window.get());
         dialog.findChild<QLineEdit *>("port")->setText(QString::fromStdString(secondLink.path()));
         ASSERT_TRUE(dialog.apply());
     }
@@ -260,6 +259,21 @@ TEST_F(SettingsDialogTest, AnAppliedPortIsUsedWithoutARestart)
         << "the old port is closed";
     const auto frames = second.frames();
     EXPECT_EQ(frames.front().opcode, 'C') << "the new unit starts from a clear screen";
+
+    // A port that is not there yet is tried again until it is.
+    EmulatedUnit third;
+    PtyLink thirdLink { third };
+    const QString later = QDir(m_scratch.cwd()).filePath("later");
+    {
+        SettingsDialog dialog(QString::fromStdString(secondLink.path()));
+        usePortsApplied(dialog, *worker);
+        dialog.findChild<QLineEdit *>("port")->setText(later);
+        ASSERT_TRUE(dialog.apply());
+    }
+    EXPECT_TRUE(waitUntil([&] { return secondLink.clientCount() == 0; }, CycleTimeoutMs));
+    ASSERT_TRUE(thirdLink.start(later.toStdString()));
+    EXPECT_TRUE(waitUntil([&] { return third.frames().size() >= 3; }, 3 * CycleTimeoutMs))
+        << "the new name is tried again until it opens";
     window.reset();
     EXPECT_TRUE(worker->wait(CycleTimeoutMs));
     windows.searches();

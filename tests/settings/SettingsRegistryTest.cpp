@@ -134,7 +134,9 @@ TEST(IniWriter, ChangesOnlyTheLinesOfTheSettingsChanged)
             "[Other]\nX=1\n\n[Serial]\nPort=COM3\n" },
         { "a new file", "", port, "[Serial]\nPort=COM3\n" },
         { "[General] before the first header", "; top\n[Serial]\nPort=COM1\n",
-            { { "General", "Language", "en" } }, "Language=en\n; top\n[Serial]\nPort=COM1\n" },
+            { { "General", "Language", "en" } }, "; top\nLanguage=en\n[Serial]\nPort=COM1\n" },
+        { "[General] in a file of comments only", "; only\n", { { "General", "Language", "en" } },
+            "; only\n\n[General]\nLanguage=en\n" },
         { "an 8-bit file's other bytes", "; caf\xE9\n[Serial]\nPort=COM1\n", port,
             "; caf\xE9\n[Serial]\nPort=COM3\n" },
         { "UTF-16 stays UTF-16", utf16le("; Notepad\r\n[Serial]\r\nPort=COM1\r\n"),
@@ -157,6 +159,9 @@ TEST(IniWriter, ChangesOnlyTheLinesOfTheSettingsChanged)
     }
     const IniRewrite refused = rewriteIniText(QByteArray("\xFF\xFE\x00\x00", 4), port);
     EXPECT_FALSE(refused.problem.isEmpty()) << "a file that is no text is never rewritten";
+    const IniRewrite injected
+        = rewriteIniText("[Serial]\n", { { "Serial", "Port", "COM3\n[Keys]" } });
+    EXPECT_FALSE(injected.problem.isEmpty()) << "a value never adds a line";
 }
 
 TEST(IniWriter, WritesTheFileInUseAtomicallyAndCreatesTheUsersFolder)
