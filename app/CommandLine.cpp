@@ -17,6 +17,7 @@ const OwnOption OwnOptions[] = {
     { "-h", [](CommandLine &c) { c.action = CommandLine::Action::Help; } },
     { "--version", [](CommandLine &c) { c.action = CommandLine::Action::Version; } },
     { "--wait-for-player", [](CommandLine &c) { c.waitForPlayer = true; } },
+    { "--hidden", [](CommandLine &c) { c.hidden = true; } },
 };
 
 // The options QApplication takes out of the command line, and whether each takes a value.

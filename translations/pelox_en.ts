@@ -1,6 +1,7 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- The English texts of the window, of the fatal messages and of the settings dialog. The French sources are the
+<!-- The English texts of the window, the fatal messages, the tray icon, the About box and the
+     settings dialog. The French sources are the
      program's own texts; the LCD's texts are not translated. The form's texts go through
      trForm(), which lupdate knows with: lupdate -tr-function-alias tr+=trForm -->
 <TS version="2.1" language="en" sourcelanguage="fr">
@@ -60,6 +61,58 @@ or does not exist!
 Change the COM port
 in the file PELOX.INI</translation>
     </message>
+    <message>
+        <source>Lecteur multimédia introuvable
+lancez un lecteur multimédia (VLC, mpv, Rhythmbox…)
+puis Pelox</source>
+        <translation>No media player found
+start a media player (VLC, mpv, Rhythmbox…)
+then Pelox</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Attendre un lecteur</source>
+        <translation>Wait for a player</translation>
+    </message>
+    <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>Fichier de réglages : %1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>Pas de fichier de réglages : Réglages… le crée en %1</source>
+        <translation>No settings file: Settings… makes one at %1</translation>
+    </message>
+    <message>
+        <source>Port : %1
+Cause : %2
+%3</source>
+        <translation>Port: %1
+Cause: %2
+%3</translation>
+    </message>
+    <message>
+        <source>(aucun nom)</source>
+        <translation>(no name)</translation>
+    </message>
+    <message>
+        <source>Cause : %1
+</source>
+        <translation>Cause: %1
+</translation>
+    </message>
+    <message>
+        <source>Attendre un lecteur : Pelox démarre dès qu&apos;il en voit un.
+%1</source>
+        <translation>Wait for a player: Pelox starts as soon as it sees one.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>maindialogImpl</name>
@@ -78,6 +131,74 @@ Nouvel essai chaque seconde.</source>
         <translation>Lost the link to the display unit on %1
 (%2).
 Trying again every second.</translation>
+    </message>
+    <message>
+        <source>Réglages laissés de côté :
+%1</source>
+        <translation>Settings left out:
+%1</translation>
+    </message>
+    <message>
+        <source>Plus de lecteur : %1.</source>
+        <translation>No player any more: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>À propos de Pelox</source>
+        <translation>About Pelox</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Masquer Pelox</source>
+        <translation>Hide Pelox</translation>
+    </message>
+    <message>
+        <source>Afficher Pelox</source>
+        <translation>Show Pelox</translation>
+    </message>
+    <message>
+        <source>Pelox continue de tourner ici : un clic sur l&apos;icône rouvre sa fenêtre, et son menu a Quitter.</source>
+        <translation>Pelox keeps running here: a click on the icon opens its window again, and its menu has Quit.</translation>
+    </message>
+</context>
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>Pelox %1, télécommande et afficheur
+
+%2
+Port : %3
+Qt %4
+Licence MIT
+Guide de l&apos;utilisateur : %5</source>
+        <translation>Pelox %1, remote control and display
+
+%2
+Port: %3
+Qt %4
+MIT licence
+User guide: %5</translation>
+    </message>
+    <message>
+        <source>aucun pour l&apos;instant</source>
+        <translation>none yet</translation>
+    </message>
+    <message>
+        <source>docs/user-guide.md, avec les sources de Pelox</source>
+        <translation>docs/user-guide.md, in Pelox&apos;s source</translation>
+    </message>
+    <message>
+        <source>À propos de Pelox</source>
+        <translation>About Pelox</translation>
     </message>
 </context>
 <context>

@@ -31,9 +31,12 @@ TEST(CommandLine, OwnOptionsQtsOptionsAndRefusals)
         A action;
         bool waitForPlayer;
         const char *error;
+        bool hidden = false;
     } rows[] = {
         { {}, A::Run, false, "" },
         { { "--wait-for-player" }, A::Run, true, "" },
+        { { "--wait-for-player", "--hidden" }, A::Run, true, "", true },
+        { { "-hidden" }, A::Refuse, false, "unknown option -hidden" },
         { { "--help" }, A::Help, false, "" },
         { { "-h" }, A::Help, false, "" },
         { { "--version" }, A::Version, false, "" },
@@ -53,6 +56,7 @@ TEST(CommandLine, OwnOptionsQtsOptionsAndRefusals)
         EXPECT_EQ(line.action, row.action) << name;
         EXPECT_EQ(line.waitForPlayer, row.waitForPlayer) << name;
         EXPECT_EQ(line.error, row.error) << name;
+        EXPECT_EQ(line.hidden, row.hidden) << name;
     }
 }
 
