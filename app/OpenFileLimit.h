@@ -9,9 +9,10 @@
 #include <cstdio>
 
 // The descriptors Pelox asks for. A session with its window on a virtual X display, the bus, the
-// emulator's link as its port and the settings watches holds 16 and needs a limit of 16 (at 14
-// GLib aborts); a desktop adds the graphics device, the accessibility and input-method buses, a
-// track file being read and the settings file being written: some 30. Twice that, for room.
+// emulator's link as its port, the settings watches and the session's lock and socket holds 18
+// (at a limit of 16 GLib aborts); a desktop adds the graphics device, the accessibility and
+// input-method buses, a track file being read and the settings file being written: some 30.
+// Twice that, for room.
 constexpr long NeededOpenFiles = 64;
 
 // Called once at start-up, before the application object. Returns false after printing

@@ -1,6 +1,6 @@
 // pelox started with too few file descriptors: where the hard limit allows, the soft limit is
 // raised and Pelox runs as usual (GLib would otherwise abort it as its event loop starts, at a
-// limit of about 15); where it does not, Pelox says what it needs and what it has, and ends with
+// limit of 16); where it does not, Pelox says what it needs and what it has, and ends with
 // status 1 before anything starts. At exactly what it asks for, a whole session runs: the window,
 // the bus, the port, the first cycle.
 #include "OpenFileLimit.h"
