@@ -84,12 +84,13 @@ bus_call() {
     DBUS_SESSION_BUS_ADDRESS=$bus_address dbus-send --session --print-reply=literal \
         --dest=org.freedesktop.DBus /org/freedesktop/DBus "$@"
 }
-# The unique bus name of the connection that process $1 holds.
+# The unique bus name of the connection that process $1 holds (a connection that ends while the
+# names are asked about is passed over).
 connection_of() {
     local name
     for name in $(bus_call org.freedesktop.DBus.ListNames | tr -s ' ' '\n' | grep '^:'); do
         if [ "$(bus_call org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" \
-            | awk '{ print $2 }')" = "$1" ]; then
+            2>/dev/null | awk '{ print $2 }')" = "$1" ]; then
             echo "$name"
             return
         fi
