@@ -32,9 +32,6 @@ LoopEngine::LoopEngine(WindowSystem &windowSystem, LoopEvents &events)
     , m_clock(&systemClock())
     , m_keySampleMs(DefaultKeySampleMs)
     , m_lastKey(DisplayUnit::NoKey)
-    , m_lastCodeRead(DisplayUnit::NoKey)
-    , m_sampledKey(DisplayUnit::NoKey)
-    , m_ignoredKey(DisplayUnit::NoKey)
     , m_keys(std::make_unique<KeyLookup>())
 {
 }
@@ -86,7 +83,7 @@ void LoopEngine::run(const std::atomic<bool> &stop)
     m_requestedMode = NoMode;
     m_entryPending = true;
     m_lastKey = DisplayUnit::NoKey;
-    m_lastKeyRead = Clock::now();
+    m_keyReads.lastRead = Clock::now();
     while (!stop.load()) {
         runCycle();
         if (m_port && m_port->lineLost())
@@ -96,7 +93,12 @@ void LoopEngine::run(const std::atomic<bool> &stop)
 
 void LoopEngine::runCycle()
 {
+    const auto pauseBegan = Clock::now();
     pauseBetweenCycles();
+    // A pause far longer than the period: Pelox was stopped meanwhile (a suspend, SIGSTOP), and
+    // whatever key was held then is over.
+    if (Clock::now() - pauseBegan > std::chrono::milliseconds(m_period) + RunningTime::JumpLimit)
+        m_keyReads.presses.forget();
 
     m_winamp->findWindow();
     m_mediaPlayer->findWindow();
@@ -169,5 +171,5 @@ void LoopEngine::recoverLine(const std::atomic<bool> &stop)
     m_display->clearScreen(LcdAttempts);
     m_previousMode = NoMode;
     m_shownSecond = -1; // the digital clock writes its time in that cycle too
-    m_lastKeyRead = Clock::now();
+    m_keyReads.lastRead = Clock::now();
 }

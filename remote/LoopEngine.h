@@ -10,6 +10,7 @@
 // RemoteThread runs it on its QThread; the engine itself uses no thread, object or signal of Qt.
 #pragma once
 
+#include "KeyPresses.h"
 #include "Mode.h"
 
 #include <atomic>
@@ -81,12 +82,15 @@ private:
     void pauseBetweenCycles();
     Sample sampleKey();
     bool actsNow(std::uint32_t code) const;
-    // Every key read goes through here: one exchange, then the bookkeeping samples need.
-    bool readKey(std::uint32_t &code, int attempts);
+    // Every key read goes through here: one exchange (a failed one reads as no key), then what it
+    // means for the press going on.
+    KeyPresses::Read readKey(std::uint32_t &code, int attempts, bool *answered = nullptr);
 
     std::uint32_t pollKey();
     const KeyRow *rowOf(std::uint32_t code) const;
+    void perform(const KeyRow &row, PollContext context);
     void waitForSilence(std::uint32_t pressed);
+    void stuckKeyNotice(std::uint32_t pressed, bool othersToo);
 
     void refreshStatus();
     void playerScreen();
@@ -130,14 +134,17 @@ private:
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
 
-    // Key reads: when the last one began and what it brought (failed reads bring nothing new).
-    Clock::time_point m_lastKeyRead {};
-    std::uint32_t m_lastCodeRead;
-    // A code a sample read that ended the pause: the next poll acts on it instead of reading.
-    std::uint32_t m_sampledKey;
-    // A code held so long (a stuck button) that the loop stopped waiting for its release; it is
-    // ignored until a read brings anything else.
-    std::uint32_t m_ignoredKey;
+    // Keys and samples: the press each read belongs to, when the last read began, a code a
+    // sample read that ended the pause (the next poll acts on it instead of reading), and the last
+    // code the samples read since the last poll.
+    struct KeyReads
+    {
+        KeyPresses presses;
+        Clock::time_point lastRead {};
+        std::uint32_t sampled = KeyPresses::NoKey;
+        std::uint32_t sampledSincePoll = KeyPresses::NoKey;
+    };
+    KeyReads m_keyReads;
 
     // The lookup of key codes, replaced whole by setKeyAliases, searched under its lock.
     mutable std::mutex m_keysLock;

@@ -341,10 +341,12 @@ TEST(RemoteLoop, StopDuringTheWaitForSilenceEndsAfterTheRestOfTheCycle)
     for (; i < frames.size() && LoopRig::reportedKey(frames[i]) == 0x02730C00u; ++i)
         ++held;
     EXPECT_EQ(held, 40);
-    int empty = 0;
+    const auto lastHeld = frames[i - 1].time;
     for (; i < frames.size() && frames[i].opcode == 'i'; ++i)
-        ++empty;
-    EXPECT_EQ(empty, 11);
+        EXPECT_EQ(LoopRig::reportedKey(frames[i]), EmulatedUnit::NoKey);
+    // The wait for silence: the quiet time after the last code (the frames' times a little short
+    // of the loop's).
+    EXPECT_GE(frames[i - 1].time - lastHeld, std::chrono::milliseconds(140));
     // The cycle is painted to its end, and no other cycle begins.
     EXPECT_EQ(rig.described(i),
         (std::vector<std::string> {
