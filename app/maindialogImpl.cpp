@@ -34,7 +34,7 @@ constexpr std::uint32_t ReadTimeoutConstantMs = 100;
 constexpr int LoopPeriodMs = 400;
 // How often the window looks for the player and at the unit's last answer.
 constexpr int WatchIntervalMs = 1000;
-// A unit that acknowledges nothing for this long is reported as silent.
+// A unit that leaves the exchanges asked of it unanswered for this long is reported as silent.
 constexpr std::chrono::seconds SilenceLimit { 5 };
 constexpr int Attempts = 7;
 constexpr const char *PlayText = "PLAY\n\r";
@@ -143,13 +143,13 @@ void maindialogImpl::showPlayerVolume()
     m_showingPlayerVolume = false;
 }
 
-// A port that opens with no unit behind it acknowledges nothing: after SilenceLimit without one
-// acknowledged frame the window and stderr say so, once, and the notice goes when the unit
-// answers. A lost line has its own notice.
+// A port that opens with no unit behind it acknowledges nothing: after SilenceLimit of exchanges
+// left unanswered the window and stderr say so, once, and the notice goes when the unit answers.
+// Only exchanges tried count, so a loop held up or a Pelox that was stopped is no silent unit. A
+// lost line has its own notice.
 void maindialogImpl::watchUnit()
 {
-    const bool silent
-        = !m_lineLost && std::chrono::steady_clock::now() - m_port->lastAnswer() >= SilenceLimit;
+    const bool silent = !m_lineLost && m_port->unansweredFor() >= SilenceLimit;
     const bool shown = m_notices->shown(TextViewNotices::Kind::UnitSilent);
     if (silent && !shown) {
         std::fprintf(stderr,
