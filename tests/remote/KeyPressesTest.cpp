@@ -32,19 +32,15 @@ struct Sequence
 TEST(KeyPresses, ReadsBelongToPressesByTheQuietTime)
 {
     const Sequence sequences[] = {
-        { "a break shorter than the quiet time",
-            false,
+        { "a break shorter than the quiet time", false,
             { { 0, Next, Read::NewPress }, { 40, None, Read::None }, { 140, Next, Read::SamePress },
                 { 289, Next, Read::SamePress } } },
-        { "a break as long as the quiet time",
-            false,
+        { "a break as long as the quiet time", false,
             { { 0, Next, Read::NewPress }, { 150, Next, Read::NewPress } } },
-        { "another key within the quiet time",
-            false,
+        { "another key within the quiet time", false,
             { { 0, Next, Read::NewPress }, { 20, Prev, Read::NewPress },
                 { 40, Next, Read::NewPress } } },
-        { "ignored through breaks and other codes until silent",
-            true,
+        { "ignored through breaks and other codes until silent", true,
             { { 0, Next, Read::NewPress }, { 100, Prev, Read::Ignored },
                 { 200, Next, Read::Ignored }, { 349, Prev, Read::Ignored },
                 { 499, Next, Read::NewPress } } },
