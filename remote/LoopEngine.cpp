@@ -89,6 +89,7 @@ void LoopEngine::run(const std::atomic<bool> &stop)
         if (m_port && m_port->lineLost())
             recoverLine(stop);
     }
+    sayGoodbye();
 }
 
 void LoopEngine::runCycle()

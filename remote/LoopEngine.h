@@ -6,7 +6,8 @@
 // During the pause it reads the key every KeySampleMs milliseconds, counted from the last key
 // read, so a tap shorter than the period is not lost: a sample that brings a new code that acts
 // ends the pause and the cycle acts on it at once. When the port's line is lost it closes the port
-// and tries it again once a second, still refreshing the window's texts once per period.
+// and tries it again once a second, still refreshing the window's texts once per period. When the
+// loop ends it leaves an end text on the LCD.
 // RemoteThread runs it on its QThread; the engine itself uses no thread, object or signal of Qt.
 #pragma once
 
@@ -54,7 +55,8 @@ public:
     // Safe from any thread: the next poll uses them.
     void setKeyAliases(const std::vector<KeyAlias> &aliases);
 
-    // Runs cycles until stop is set (tested before the first cycle and after every cycle).
+    // Runs cycles until stop is set (tested before the first cycle and after every cycle), then
+    // clears the LCD and leaves the end text on it.
     void run(const std::atomic<bool> &stop);
 
     // State, read once run() has returned.
@@ -106,6 +108,7 @@ private:
     void digitModeScreen();
 
     void recoverLine(const std::atomic<bool> &stop);
+    void sayGoodbye();
 
     WindowSystem &m_windowSystem;
     LoopEvents &m_events;

@@ -32,8 +32,8 @@ struct PeloxOnABus
     {
         if (!bus.start(busAddress))
             return false;
-        player = std::make_unique<TestPlayerProcess>(uniqueName("loop"), QStringList {},
-            bus.address());
+        player = std::make_unique<TestPlayerProcess>(
+            uniqueName("loop"), QStringList {}, bus.address());
         if (!player->start() || !run.start(bus.address()))
             return false;
         return waitUntil(
@@ -119,8 +119,8 @@ TEST(LoopFaults, ARestartedBusThatStallsOnConnectHoldsNeitherTheLoopNorTheLcd)
     EXPECT_FALSE(p.error().contains(SilentUnit)) << p.error().toStdString();
 
     ASSERT_TRUE(p.bus.resume());
-    TestPlayerProcess after(uniqueName("after"), { QStringLiteral("--track"), QStringLiteral("3") },
-        p.bus.address());
+    TestPlayerProcess after(
+        uniqueName("after"), { QStringLiteral("--track"), QStringLiteral("3") }, p.bus.address());
     ASSERT_TRUE(after.start());
     const std::size_t from = p.run.unit.frameCount();
     p.run.unit.holdKey(NextKey, 1);

@@ -36,4 +36,3 @@ struct PeloxBesideAUnit
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 };
-

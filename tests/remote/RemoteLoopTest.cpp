@@ -9,6 +9,10 @@
 
 namespace {
 
+// The end text, Latin-1 as the unit receives it.
+const std::string Goodbye = "T1,1,25|Pelox arr\xEAt\xE9";
+const std::string Greeting = "T0,2,34|Au revoir";
+
 const std::string Title = "T0,0,0|Artist - Title" + std::string(26, ' ');
 
 TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
@@ -246,19 +250,8 @@ TEST(RemoteLoop, PictureModesShowTheirPictureOnceAndTheErrorWhileTheirProgramIsA
         const std::size_t key = rig.pressOnce(c.modeKey);
         ASSERT_NE(key, std::string::npos);
         ASSERT_TRUE(rig.waitForPolls(3));
-        rig.stopAndWait();
-
-        const auto d = rig.described();
-        const std::size_t picture = findFrom(d, "P0", key);
-        ASSERT_NE(picture, std::string::npos);
-        const std::size_t clear = picture - 3;
-        const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
-            "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
-        EXPECT_EQ(slice(d, clear, expected.size()), expected);
-        EXPECT_EQ(countOf(d, "P0"), 1u);
-
-        // The picture is on the LCD except where "Err. " (font 1, text row 3, columns 30-59)
-        // stands.
+        // The picture is on the LCD (until the end of the loop clears it) except where "Err. "
+        // (font 1, text row 3, columns 30-59) stands.
         int checked = 0;
         for (int k = 0; k < 8; ++k) {
             const int band = k % 4;
@@ -276,6 +269,16 @@ TEST(RemoteLoop, PictureModesShowTheirPictureOnceAndTheErrorWhileTheirProgramIsA
             }
         }
         EXPECT_GT(checked, 3000);
+        rig.stopAndWait();
+
+        const auto d = rig.described();
+        const std::size_t picture = findFrom(d, "P0", key);
+        ASSERT_NE(picture, std::string::npos);
+        const std::size_t clear = picture - 3;
+        const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
+            "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
+        EXPECT_EQ(slice(d, clear, expected.size()), expected);
+        EXPECT_EQ(countOf(d, "P0"), 1u);
     }
 }
 
@@ -291,7 +294,7 @@ TEST(RemoteLoop, RequestForTheCurrentModeChangesNothing)
     rig.stopAndWait();
 
     const auto d = rig.described();
-    EXPECT_EQ(countOf(d, "C"), 2u); // attachPort and the first cycle
+    EXPECT_EQ(countOf(d, "C"), 3u); // attachPort, the first cycle and the end
     EXPECT_EQ(countOf(d, "Y"), 1u);
     EXPECT_EQ(countOf(d, Title), 1u);
     EXPECT_NE(findFrom(d, "T0,2,0| 1:05", key), std::string::npos);
@@ -306,7 +309,7 @@ TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
     rig.start();
     rig.stopAndWait();
     EXPECT_TRUE(rig.thread->isFinished());
-    EXPECT_EQ(rig.described(), std::vector<std::string> { "C" });
+    EXPECT_EQ(rig.described(), (std::vector<std::string> { "C", "C", Goodbye, Greeting }));
     EXPECT_TRUE(rig.log.statuses().isEmpty());
 }
 
@@ -347,10 +350,26 @@ TEST(RemoteLoop, StopDuringTheWaitForSilenceEndsAfterTheRestOfTheCycle)
     // The wait for silence: the quiet time after the last code (the frames' times a little short
     // of the loop's).
     EXPECT_GE(frames[i - 1].time - lastHeld, std::chrono::milliseconds(140));
-    // The cycle is painted to its end, and no other cycle begins.
+    // The cycle is painted to its end, and no other cycle begins: the goodbye follows.
     EXPECT_EQ(rig.described(i),
-        (std::vector<std::string> {
-            "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0|128" }));
+        (std::vector<std::string> { "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08", "b127,3,99",
+            "T0,3,0|128", "C", Goodbye, Greeting }));
+}
+
+// A normal end clears the LCD and leaves the end text, after the last cycle's frames; a loop that
+// ends while the line is lost sends nothing more.
+TEST(RemoteLoop, TheEndClearsTheLcdAndLeavesTheEndText)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForFrame("T0,3,0|128"));
+    rig.stopAndWait();
+    const auto d = rig.described();
+    ASSERT_GE(d.size(), 3u);
+    EXPECT_EQ(slice(d, d.size() - 3, 3), (std::vector<std::string> { "C", Goodbye, Greeting }));
+    EXPECT_EQ(countOf(d, Goodbye), 1u);
 }
 
 TEST(RemoteLoop, PeriodZeroBecomesTwoHundredMilliseconds)
