@@ -11,9 +11,6 @@
 #include "KeyMap.h"
 #include "LcdText.h"
 #include "LoopEvents.h"
-#include "MediaPlayerControl.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,13 +27,11 @@ constexpr std::chrono::milliseconds SilentPollPause { 10 };
 constexpr std::chrono::seconds StuckKeyLimit { 10 };
 } // namespace
 
-// What an action works on besides the engine: the mode its row asks for and the poll's own
-// controllers.
+// What an action works on besides the engine: the mode its row asks for, and the player action.
 struct LoopEngine::PollContext
 {
     Mode rowMode;
-    MediaPlayerControl &mediaPlayer;
-    TvViewerControl &tv;
+    const KeyDeed &deed;
 };
 
 struct LoopEngine::ActionRow
@@ -65,31 +60,8 @@ const LoopEngine::ActionRow LoopEngine::ActionRows[] = {
             e.m_level = levelLowered(e.m_level);
             e.m_display->setLevel(e.m_level, LcdAttempts);
         } },
-    { KeyAction::WinampPlayPause, [](E &e, PollContext &) { e.m_winamp->playPause(); } },
-    { KeyAction::WinampPrevious, [](E &e, PollContext &) { e.m_winamp->previous(); } },
-    { KeyAction::WinampNext, [](E &e, PollContext &) { e.m_winamp->next(); } },
-    { KeyAction::WinampStop, [](E &e, PollContext &) { e.m_winamp->stop(); } },
-    { KeyAction::Winamp40023, [](E &e, PollContext &) { e.m_winamp->command40023(); } },
-    { KeyAction::Winamp40060, [](E &e, PollContext &) { e.m_winamp->command40060(); } },
-    { KeyAction::Winamp40061, [](E &e, PollContext &) { e.m_winamp->command40061(); } },
-    { KeyAction::WinampFull, [](E &e, PollContext &) { e.m_winamp->full(); } },
-    { KeyAction::WinampVolumeUp, [](E &e, PollContext &) { e.m_winamp->volumeUp(); } },
-    { KeyAction::WinampVolumeDown, [](E &e, PollContext &) { e.m_winamp->volumeDown(); } },
-    { KeyAction::WinampToggleMute, [](E &e, PollContext &) { e.m_winamp->toggleMute(); } },
-    { KeyAction::MediaPlay, [](E &, PollContext &c) { c.mediaPlayer.play(); } },
-    { KeyAction::MediaPause, [](E &, PollContext &c) { c.mediaPlayer.pause(); } },
-    { KeyAction::MediaStop, [](E &, PollContext &c) { c.mediaPlayer.stop(); } },
-    { KeyAction::MediaPrevious, [](E &, PollContext &c) { c.mediaPlayer.previous(); } },
-    { KeyAction::MediaNext, [](E &, PollContext &c) { c.mediaPlayer.next(); } },
-    { KeyAction::MediaVolumeUp, [](E &, PollContext &c) { c.mediaPlayer.volumeUp(); } },
-    { KeyAction::MediaVolumeDown, [](E &, PollContext &c) { c.mediaPlayer.volumeDown(); } },
-    { KeyAction::MediaMute, [](E &, PollContext &c) { c.mediaPlayer.mute(); } },
-    { KeyAction::TvChannelUp, [](E &, PollContext &c) { c.tv.channelUp(); } },
-    { KeyAction::TvChannelDown, [](E &, PollContext &c) { c.tv.channelDown(); } },
-    { KeyAction::TvVolumeUp, [](E &, PollContext &c) { c.tv.volumeUp(); } },
-    { KeyAction::TvVolumeDown, [](E &, PollContext &c) { c.tv.volumeDown(); } },
-    { KeyAction::TvMute, [](E &, PollContext &c) { c.tv.mute(); } },
-    { KeyAction::TvFull, [](E &, PollContext &c) { c.tv.full(); } },
+    { KeyAction::PlayerCommand,
+        [](E &e, PollContext &c) { e.player(c.deed.target).perform(c.deed.command); } },
 };
 
 const KeyRow *LoopEngine::rowOf(std::uint32_t code) const
@@ -114,15 +86,12 @@ std::uint32_t LoopEngine::pollKey()
     if (key == m_ignoredKey)
         key = DisplayUnit::NoKey;
 
-    MediaPlayerControl mediaPlayer(m_windowSystem);
-    TvViewerControl tv(m_windowSystem);
-
     const KeyRow *row = rowOf(key);
     if (row) {
         const KeyCell &cell = keyCellFor(*row, m_currentMode);
         const auto action = std::find_if(std::begin(ActionRows), std::end(ActionRows),
-            [&](const ActionRow &r) { return r.action == cell.action; });
-        PollContext context { row->requestedMode, mediaPlayer, tv };
+            [&](const ActionRow &r) { return r.action == cell.deed.action; });
+        PollContext context { row->requestedMode, cell.deed };
         if (action != std::end(ActionRows))
             action->perform(*this, context);
         if (cell.label)
