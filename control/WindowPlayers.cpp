@@ -104,8 +104,8 @@ PlayerSnapshot WinampPlayer::snapshot()
     s.muted = m_control.muted == 1;
     if (s.found) {
         char place[40];
-        std::snprintf(place, sizeof place, "%llx:%d:",
-            static_cast<unsigned long long>(m_control.window), s.trackNumber);
+        std::snprintf(place, sizeof place,
+            "%llx:%d:", static_cast<unsigned long long>(m_control.window), s.trackNumber);
         s.trackIdentity = place + s.title;
     }
     return s;
@@ -123,7 +123,7 @@ public:
     void find() override { m_control.findWindow(); }
     bool isFound() const override { return m_control.isFound(); }
     void perform(PlayerAction action) override { performFrom(m_actions, m_control, action); }
-    void setVolume(std::int32_t) override {}
+    void setVolume(std::int32_t) override { }
     PlayerSnapshot snapshot() override
     {
         PlayerSnapshot s;

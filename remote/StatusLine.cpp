@@ -8,5 +8,5 @@ QString statusLine(const StatusFigures &f)
             f.bitRate, f.sampleRate, f.channels, f.positionText.toLatin1().constData(),
             f.lengthText.toLatin1().constData(), f.trackNumber, f.status,
             static_cast<unsigned>(f.lastKey));
-    return f.player.isEmpty() ? line : line + QStringLiteral("  Player=") + f.player;
+    return f.player.isEmpty() ? line : f.player + QStringLiteral(": ") + line;
 }

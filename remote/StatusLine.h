@@ -21,5 +21,5 @@ struct StatusFigures
 };
 
 // "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00", and where a
-// player's name is known "  Player=vlc" after it.
+// player's name is known, the name first: "vlc: 128 KBPS  ...".
 QString statusLine(const StatusFigures &figures);

@@ -78,6 +78,9 @@ TEST(StatusLine, FormatsWinampFiguresAndTheKey)
         // Any status answer is shown as a number; small codes keep their leading zeros.
         { { 5, 8, 1, "0:00.01", "0:59", 2, -7, 0x00000A0Bu },
             "5 KBPS  8 KHz  1 CH  Pos=0:00.01  Len=0:59  TrkNb=2  Status=-7 ir=00000A0B" },
+        // Where there is a choice of players, the one followed comes first.
+        { { 128, 44, 2, "1:05.30", "3:12", 4, 1, 0x02730C00u, "vlc" },
+            "vlc: 128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(statusLine(c.figures).toStdString(), c.line);
