@@ -209,8 +209,8 @@ void MprisPlayer::sendVolume()
         return;
     // Some players announce no Volume change: the mirror holds what was set until the player's
     // own word (a signal now, or the next full read) says otherwise.
-    m_bridge.mirror().withPlayer(m_handle,
-        [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyVolume(value); });
+    m_bridge.mirror().withPlayer(
+        m_handle, [&](PlayerState &p, PlayerState::Clock::time_point) { p.applyVolume(value); });
 }
 
 // A step moves the kept volume, muted or not; a muted player is sent 0.
