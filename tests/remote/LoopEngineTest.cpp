@@ -3,9 +3,9 @@
 // display unit emulated in-process (UnitInProcess.h): no thread, no pseudo-terminal. What is
 // checked is what the unit received: the title lines written as the followed track changes, and
 // the volume wedge and the window's volume as the player tells its volume.
+#include "LoopEngine.h"
 #include "DisplayUnit.h"
 #include "EmulatedUnit.h"
-#include "LoopEngine.h"
 #include "LoopEvents.h"
 #include "SerialPort.h"
 #include "UnitInProcess.h"
@@ -21,10 +21,10 @@ namespace {
 class FakePlayer final : public Player
 {
 public:
-    void find() override {}
+    void find() override { }
     bool isFound() const override { return state.found; }
     void perform(PlayerAction action) override { actions.push_back(action); }
-    void setVolume(std::int32_t) override {}
+    void setVolume(std::int32_t) override { }
     PlayerSnapshot snapshot() override { return state; }
 
     PlayerSnapshot state;
@@ -69,7 +69,8 @@ public:
     {
         const auto frames = unit.frames();
         const std::size_t from = n == 1 ? 0 : m_boundaries[n - 2];
-        const std::size_t to = n - 1 < int(m_boundaries.size()) ? m_boundaries[n - 1] : frames.size();
+        const std::size_t to
+            = n - 1 < int(m_boundaries.size()) ? m_boundaries[n - 1] : frames.size();
         std::vector<std::string> titles;
         for (std::size_t i = from; i < to && i < frames.size(); ++i) {
             const auto &b = frames[i].bytes;
@@ -104,11 +105,11 @@ public:
         else
             m_prepare(m_seen + 1); // the next cycle's snapshot sees it
     }
-    void titleText(const std::string &) override {}
+    void titleText(const std::string &) override { }
     void playerVolume(int volume) override { volumesHanded.push_back(volume); }
-    void toggleVisibility() override {}
-    void portLost(const std::string &, const std::string &) override {}
-    void portRestored(const std::string &) override {}
+    void toggleVisibility() override { }
+    void portLost(const std::string &, const std::string &) override { }
+    void portRestored(const std::string &) override { }
 
     EmulatedUnit unit;
     SerialPort port;
@@ -169,7 +170,8 @@ TEST(LoopEngineTitles, TheTitleLineFollowsTheTracksIdentityWhateverItsNumber)
         EXPECT_EQ(run.titlesOfCycle(1), std::vector<std::string> { row.before.title });
         EXPECT_TRUE(run.titlesOfCycle(2).empty());
         EXPECT_EQ(run.titlesOfCycle(3),
-            row.rewritten ? std::vector<std::string> { row.after.title } : std::vector<std::string> {});
+            row.rewritten ? std::vector<std::string> { row.after.title }
+                          : std::vector<std::string> {});
     }
 }
 

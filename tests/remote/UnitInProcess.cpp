@@ -39,8 +39,8 @@ Transfer readByte(std::intptr_t, std::uint8_t &byte, int &)
     return Transfer::Done;
 }
 
-Transfer writeSome(std::intptr_t, const std::uint8_t *data, std::uint32_t count,
-    std::uint32_t &written, int &)
+Transfer writeSome(
+    std::intptr_t, const std::uint8_t *data, std::uint32_t count, std::uint32_t &written, int &)
 {
     for (const EmulatedUnit::ReplyChunk &chunk : theUnit->consume(data, count))
         replies.insert(replies.end(), chunk.bytes.begin(), chunk.bytes.end());
@@ -58,7 +58,7 @@ void purge(std::intptr_t)
     replies.clear();
 }
 
-void close(std::intptr_t) {}
+void close(std::intptr_t) { }
 
 std::string devicePath(const char *portName)
 {
