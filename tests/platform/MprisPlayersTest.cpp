@@ -61,9 +61,12 @@ TEST_F(MprisPlayersTest, AVolumeSetOutsideIsWhereTheNextStepStarts)
 
 TEST_F(MprisPlayersTest, TheMostRecentlyActiveOfThreePlayersIsFollowedAndNamed)
 {
-    TestPlayerProcess &a = startPlayer("recent_a", { QStringLiteral("--status"), QStringLiteral("Paused") });
-    TestPlayerProcess &b = startPlayer("recent_b", { QStringLiteral("--status"), QStringLiteral("Paused") });
-    TestPlayerProcess &c = startPlayer("recent_c", { QStringLiteral("--status"), QStringLiteral("Paused") });
+    TestPlayerProcess &a
+        = startPlayer("recent_a", { QStringLiteral("--status"), QStringLiteral("Paused") });
+    TestPlayerProcess &b
+        = startPlayer("recent_b", { QStringLiteral("--status"), QStringLiteral("Paused") });
+    TestPlayerProcess &c
+        = startPlayer("recent_c", { QStringLiteral("--status"), QStringLiteral("Paused") });
     const auto named = [](const TestPlayerProcess &p) {
         return [name = p.name().toStdString()](const PlayerSnapshot &s) { return s.name == name; };
     };
