@@ -3,7 +3,8 @@
 // queries (WM_USER), keeps the volume and mute state this controller has set, and turns Winamp's
 // playback figures and window text into the numbers and texts the window and the LCD show.
 // Its volume starts from the player's own (Winamp's volume query) whenever a search finds a
-// window it has not read before, and stays 127 while nothing can be read.
+// window it has not read before, follows it again whenever followPlayerVolume asks, and stays
+// 127 while nothing can be read.
 // Each thread keeps its own instance; nothing here is shared or locked.
 #pragma once
 

@@ -113,6 +113,7 @@ void MprisPlayer::find()
 {
     m_handle = 0;
     m_owner.clear();
+    m_name.clear();
     const auto &setting = m_bridge.options().setting;
     const QString wanted = setting ? setting(m_role.settingKey).trimmed() : QString();
     if (wanted.isEmpty() && !m_role.choosesWithoutSetting)
