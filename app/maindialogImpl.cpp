@@ -108,6 +108,7 @@ void maindialogImpl::startWithPlayer()
     // them. Each slot passes the worker's hand-over lock before it uses what came.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
     connect(m_worker, &RemoteThread::statusTextChanged, this, &maindialogImpl::showStatus);
+    connect(m_worker, &RemoteThread::playerVolumeChanged, this, &maindialogImpl::showLoopVolume);
     connect(m_worker, &RemoteThread::visibilityToggleRequested, this,
         &maindialogImpl::toggleVisibility);
     connect(m_worker, &RemoteThread::lineLost, this, &maindialogImpl::showLineLost);
@@ -141,6 +142,15 @@ void maindialogImpl::showPlayerVolume()
     m_showingPlayerVolume = true;
     Slider2->setValue(m_winamp->volume);
     m_showingPlayerVolume = false;
+}
+
+// The loop reads the player's volume every cycle: the slider and its readout follow it, without
+// telling the player anything, and the window's controller takes it as its own.
+void maindialogImpl::showLoopVolume(int volume)
+{
+    m_worker->handOver();
+    m_winamp->volume = static_cast<std::uint8_t>(volume);
+    showPlayerVolume();
 }
 
 // A port that opens with no unit behind it acknowledges nothing: after SilenceLimit of exchanges

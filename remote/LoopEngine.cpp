@@ -10,11 +10,7 @@
 #include "LcdText.h"
 #include "LocalClock.h"
 #include "LoopEvents.h"
-#include "MediaPlayerControl.h"
 #include "SerialPort.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
-#include "WindowSystem.h"
 
 #include <cstdio>
 #include <thread>
@@ -25,10 +21,9 @@ constexpr int DefaultPeriodMs = 200;
 constexpr std::chrono::milliseconds ReopenInterval { 1000 };
 } // namespace
 
-LoopEngine::LoopEngine(WindowSystem &windowSystem, LoopEvents &events)
-    : m_windowSystem(windowSystem)
+LoopEngine::LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events)
+    : m_players(std::move(players))
     , m_events(events)
-    , m_winamp(std::make_unique<WinampControl>(windowSystem))
     , m_clock(&systemClock())
     , m_keySampleMs(DefaultKeySampleMs)
     , m_lastKey(DisplayUnit::NoKey)
@@ -76,8 +71,6 @@ void LoopEngine::run(const std::atomic<bool> &stop)
         return;
     if (m_period == 0)
         m_period = DefaultPeriodMs;
-    m_mediaPlayer = std::make_unique<MediaPlayerControl>(m_windowSystem);
-    m_tv = std::make_unique<TvViewerControl>(m_windowSystem);
     m_currentMode = ModeWinamp;
     m_previousMode = NoMode;
     m_requestedMode = NoMode;
@@ -101,13 +94,12 @@ void LoopEngine::runCycle()
     if (Clock::now() - pauseBegan > std::chrono::milliseconds(m_period) + RunningTime::JumpLimit)
         m_keyReads.presses.forget();
 
-    m_winamp->findWindow();
-    m_mediaPlayer->findWindow();
-    m_tv->findWindow();
+    findPlayers();
 
     const std::uint32_t key = pollKey();
     if (key != DisplayUnit::NoKey)
         m_lastKey = key;
+    takeSnapshot();
     refreshStatus();
 
     if (m_currentMode != m_previousMode)
@@ -122,10 +114,16 @@ void LoopEngine::enterMode()
 {
     m_display->clearScreen(LcdAttempts);
     m_previousMode = m_currentMode;
-    m_shownTrack = -1;
+    m_screen.forgetTrack();
     m_display->commandY(LcdAttempts);
     m_display->setLevel(m_level, LcdAttempts);
     m_entryPending = true;
+}
+
+void LoopEngine::findPlayers()
+{
+    for (PlayerRole role : { PlayerRole::Music, PlayerRole::MediaPlayer, PlayerRole::Tv })
+        player(role).find();
 }
 
 void LoopEngine::adoptRequest()
@@ -155,7 +153,8 @@ void LoopEngine::recoverLine(const std::atomic<bool> &stop)
         if (stop.load())
             return;
         if (Clock::now() < nextTry) {
-            m_winamp->findWindow();
+            player(PlayerRole::Music).find();
+            takeSnapshot();
             refreshStatus();
             continue;
         }

@@ -13,6 +13,9 @@
 
 #include "KeyPresses.h"
 #include "Mode.h"
+#include "Player.h"
+#include "ScreenMemory.h"
+#include "TitleCleanup.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,20 +28,16 @@ class DisplayUnit;
 class KeyLookup;
 class LocalClock;
 class LoopEvents;
-class MediaPlayerControl;
 class SerialPort;
-class TvViewerControl;
-class WinampControl;
-class WindowSystem;
 struct KeyAlias;
 struct KeyRow;
 
 class LoopEngine
 {
 public:
-    // Every controller uses windowSystem; events receives what the loop hands out. Neither is
-    // owned; both must outlive the engine.
-    LoopEngine(WindowSystem &windowSystem, LoopEvents &events);
+    // The players the modes address (owned); events receives what the loop hands out (not owned,
+    // it must outlive the engine).
+    LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events);
     ~LoopEngine();
 
     // Configuration, before run().
@@ -60,7 +59,7 @@ public:
     void run(const std::atomic<bool> &stop);
 
     // State, read once run() has returned.
-    std::int32_t shownTrack() const { return m_shownTrack; }
+    std::int32_t shownTrack() const { return m_screen.shownTrack; }
     std::uint8_t level() const { return m_level; }
     int period() const { return m_period; }
     int keySampleMs() const { return m_keySampleMs; }
@@ -90,10 +89,14 @@ private:
 
     std::uint32_t pollKey();
     const KeyRow *rowOf(std::uint32_t code) const;
-    void perform(const KeyRow &row, PollContext context);
+    void perform(const KeyRow &row);
     void waitForSilence(std::uint32_t pressed);
     void stuckKeyNotice(std::uint32_t pressed, bool othersToo);
 
+    Player &player(PlayerRole role) { return m_players->player(role); }
+    void findPlayers();
+    // This cycle's snapshot of the music player and its cleaned-up title.
+    void takeSnapshot();
     void refreshStatus();
     void playerScreen();
     void analogClockScreen();
@@ -110,14 +113,13 @@ private:
     void recoverLine(const std::atomic<bool> &stop);
     void sayGoodbye();
 
-    WindowSystem &m_windowSystem;
+    std::unique_ptr<PlayerSet> m_players;
     LoopEvents &m_events;
     SerialPort *m_port = nullptr;
     std::unique_ptr<DisplayUnit> m_display;
-    std::unique_ptr<WinampControl> m_winamp;
-    // The run's own Media Player and TV viewer controllers (made when run() begins).
-    std::unique_ptr<MediaPlayerControl> m_mediaPlayer;
-    std::unique_ptr<TvViewerControl> m_tv;
+    PlayerSnapshot m_snapshot; // of the music player, taken once a cycle after the key poll
+    QString m_title; // the snapshot's title, cleaned up
+    TitleCleaner m_titleCleaner;
     LocalClock *m_clock;
     int m_period = 0;
     int m_keySampleMs;
@@ -130,8 +132,7 @@ private:
     std::uint32_t m_lastKey;
 
     // The screens' memory.
-    std::int32_t m_shownTrack = -1;
-    bool m_titleCovered = false; // "Winamp Erreur  " stands over the title row
+    ScreenMemory m_screen;
     std::int32_t m_shownHour = 0;
     std::int32_t m_shownMinute = 0;
     std::int32_t m_shownSecond = 0;

@@ -13,9 +13,6 @@
 #include "KeyMap.h"
 #include "LcdText.h"
 #include "LoopEvents.h"
-#include "MediaPlayerControl.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +28,11 @@ constexpr std::chrono::milliseconds SilentPollPause { 10 };
 constexpr std::chrono::seconds StuckKeyLimit { 10 };
 } // namespace
 
-// What an action works on besides the engine: the mode its row asks for and the poll's own
-// controllers.
+// What an action works on besides the engine: the mode its row asks for, and the player action.
 struct LoopEngine::PollContext
 {
     Mode rowMode;
-    MediaPlayerControl &mediaPlayer;
-    TvViewerControl &tv;
+    const KeyDeed &deed;
 };
 
 struct LoopEngine::ActionRow
@@ -66,31 +61,8 @@ const LoopEngine::ActionRow LoopEngine::ActionRows[] = {
             e.m_level = levelLowered(e.m_level);
             e.m_display->setLevel(e.m_level, LcdAttempts);
         } },
-    { KeyAction::WinampPlayPause, [](E &e, PollContext &) { e.m_winamp->playPause(); } },
-    { KeyAction::WinampPrevious, [](E &e, PollContext &) { e.m_winamp->previous(); } },
-    { KeyAction::WinampNext, [](E &e, PollContext &) { e.m_winamp->next(); } },
-    { KeyAction::WinampStop, [](E &e, PollContext &) { e.m_winamp->stop(); } },
-    { KeyAction::Winamp40023, [](E &e, PollContext &) { e.m_winamp->command40023(); } },
-    { KeyAction::Winamp40060, [](E &e, PollContext &) { e.m_winamp->command40060(); } },
-    { KeyAction::Winamp40061, [](E &e, PollContext &) { e.m_winamp->command40061(); } },
-    { KeyAction::WinampFull, [](E &e, PollContext &) { e.m_winamp->full(); } },
-    { KeyAction::WinampVolumeUp, [](E &e, PollContext &) { e.m_winamp->volumeUp(); } },
-    { KeyAction::WinampVolumeDown, [](E &e, PollContext &) { e.m_winamp->volumeDown(); } },
-    { KeyAction::WinampToggleMute, [](E &e, PollContext &) { e.m_winamp->toggleMute(); } },
-    { KeyAction::MediaPlay, [](E &, PollContext &c) { c.mediaPlayer.play(); } },
-    { KeyAction::MediaPause, [](E &, PollContext &c) { c.mediaPlayer.pause(); } },
-    { KeyAction::MediaStop, [](E &, PollContext &c) { c.mediaPlayer.stop(); } },
-    { KeyAction::MediaPrevious, [](E &, PollContext &c) { c.mediaPlayer.previous(); } },
-    { KeyAction::MediaNext, [](E &, PollContext &c) { c.mediaPlayer.next(); } },
-    { KeyAction::MediaVolumeUp, [](E &, PollContext &c) { c.mediaPlayer.volumeUp(); } },
-    { KeyAction::MediaVolumeDown, [](E &, PollContext &c) { c.mediaPlayer.volumeDown(); } },
-    { KeyAction::MediaMute, [](E &, PollContext &c) { c.mediaPlayer.mute(); } },
-    { KeyAction::TvChannelUp, [](E &, PollContext &c) { c.tv.channelUp(); } },
-    { KeyAction::TvChannelDown, [](E &, PollContext &c) { c.tv.channelDown(); } },
-    { KeyAction::TvVolumeUp, [](E &, PollContext &c) { c.tv.volumeUp(); } },
-    { KeyAction::TvVolumeDown, [](E &, PollContext &c) { c.tv.volumeDown(); } },
-    { KeyAction::TvMute, [](E &, PollContext &c) { c.tv.mute(); } },
-    { KeyAction::TvFull, [](E &, PollContext &c) { c.tv.full(); } },
+    { KeyAction::PlayerCommand,
+        [](E &e, PollContext &c) { e.player(c.deed.target).perform(c.deed.command); } },
 };
 
 const KeyRow *LoopEngine::rowOf(std::uint32_t code) const
@@ -117,9 +89,6 @@ std::uint32_t LoopEngine::pollKey()
     if (read == KeyPresses::Read::Ignored)
         key = KeyPresses::NoKey;
 
-    MediaPlayerControl mediaPlayer(m_windowSystem);
-    TvViewerControl tv(m_windowSystem);
-
     // A repeating key that the samples of this pause saw, read by the poll in a break of its
     // report shorter than the quiet time, is still held.
     const KeyRow *row = rowOf(key);
@@ -139,7 +108,7 @@ std::uint32_t LoopEngine::pollKey()
         && (read == KeyPresses::Read::NewPress
             || (read == KeyPresses::Read::SamePress && row->repeating));
     if (acts)
-        perform(*row, PollContext { row->requestedMode, mediaPlayer, tv });
+        perform(*row);
     if (!acts || row->repeating)
         return key;
 
@@ -151,11 +120,12 @@ std::uint32_t LoopEngine::pollKey()
     return key;
 }
 
-void LoopEngine::perform(const KeyRow &row, PollContext context)
+void LoopEngine::perform(const KeyRow &row)
 {
     const KeyCell &cell = keyCellFor(row, m_currentMode);
     const auto action = std::find_if(std::begin(ActionRows), std::end(ActionRows),
-        [&](const ActionRow &r) { return r.action == cell.action; });
+        [&](const ActionRow &r) { return r.action == cell.deed.action; });
+    PollContext context { row.requestedMode, cell.deed };
     if (action != std::end(ActionRows))
         action->perform(*this, context);
     if (cell.label)

@@ -66,5 +66,5 @@ LoopEngine::Sample LoopEngine::sampleKey()
 bool LoopEngine::actsNow(std::uint32_t code) const
 {
     const KeyRow *row = rowOf(code);
-    return row && keyCellFor(*row, m_currentMode).action != KeyAction::Nothing;
+    return row && keyCellFor(*row, m_currentMode).deed.action != KeyAction::Nothing;
 }

@@ -1,14 +1,14 @@
 // PELOX.INI: the program's one settings file, in INI format. It is looked up in the current
 // directory first, then beside the executable, then in the user's own file (Linux:
 // $XDG_CONFIG_HOME/pelox/PELOX.INI, Windows: %APPDATA%\Pelox\PELOX.INI); the first name found
-// there is the file in use, and without any every setting keeps its built-in value. Keys are "Group/Key", for example
-// "Serial/Port" or "Linux/Player"; a key without a group is one of [General]. Values are taken as
-// written (see IniText.h). The file is parsed once and again only when the thing at its name
-// changes (its modification time, size or rights, or another file or link in its place), once
-// that change has settled: half a second without a further change, and no program still writing
-// it. A file that cannot be used (larger than PeloxIniMaxBytes, unreadable, a FIFO or a device)
-// is named on stderr with the reason, and the built-in settings apply. Both threads may ask for
-// settings on every cycle; every function here is thread-safe.
+// there is the file in use, and without any every setting keeps its built-in value. Keys are
+// "Group/Key", for example "Serial/Port" or "Linux/Player"; a key without a group is one of
+// [General]. Values are taken as written (see IniText.h). The file is parsed once and again only
+// when the thing at its name changes (its modification time, size or rights, or another file or
+// link in its place), once that change has settled: half a second without a further change, and no
+// program still writing it. A file that cannot be used (larger than PeloxIniMaxBytes, unreadable, a
+// FIFO or a device) is named on stderr with the reason, and the built-in settings apply. Both
+// threads may ask for settings on every cycle; every function here is thread-safe.
 #pragma once
 
 #include "IniText.h"

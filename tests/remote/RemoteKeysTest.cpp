@@ -19,12 +19,12 @@ std::vector<FakeWindowSystem::Message> commandsTo(const FakeWindowSystem &window
     return out;
 }
 
-// The volumes set on the window (Winamp's WM_USER 122), in order.
+// The volumes set on the window (Winamp's WM_USER 122, its volume query -666 left out), in order.
 std::vector<std::uintptr_t> volumesSentTo(const FakeWindowSystem &windows, WindowHandle w)
 {
     std::vector<std::uintptr_t> out;
     for (const auto &m : windows.messagesTo(w))
-        if (m.message == WM_USER_MESSAGE && m.lParam == 122)
+        if (m.message == WM_USER_MESSAGE && m.lParam == 122 && m.wParam != std::uintptr_t(-666))
             out.push_back(m.wParam);
     return out;
 }

@@ -33,31 +33,29 @@ TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
 }
 
 // Winamp answers each query synchronously, so the order of the questions is part of what the loop
-// does: per cycle the window search, then the status line's questions (sample rate before bit
-// rate), then the player screen's, whose stream questions run channels, sample rate, bit rate.
+// does: per cycle the window search, then one snapshot of Winamp (its text, the stream figures,
+// position, length, playlist position and status, then its volume), which the status line and the
+// player screen both use.
 TEST(RemoteLoop, EachCycleAsksTheProgramsInItsOrder)
 {
     LoopRig rig;
     const WindowHandle winamp = rig.openWinamp();
     rig.attach();
-    rig.windows.clearSearches(); // the thread's constructor has looked for Winamp already
+    rig.windows.clearSearches(); // the thread's constructor has looked for the programs already
     rig.start();
     ASSERT_TRUE(rig.waitForPolls(3));
     rig.stopAndWait();
 
     using Query = std::pair<std::uintptr_t, std::intptr_t>; // (wParam, lParam) of WM_USER
     const Query sampleRate { 0, 126 }, bitRate { 1, 126 }, channels { 2, 126 }, position { 0, 105 },
-        length { 1, 105 }, playlist { 0, 125 }, status { 0, 104 };
-    const std::vector<Query> statusQueries
-        = { sampleRate, bitRate, channels, position, length, playlist, status };
-    // The first cycle's search finds Winamp and asks it for its volume, once.
-    std::vector<Query> expected = { { std::uintptr_t(-666), 122 } };
-    expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());
-    for (const Query &q : { playlist, status, position, length, channels, sampleRate, bitRate })
-        expected.push_back(q); // first cycle: the track is new
-    expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());
-    for (const Query &q : { playlist, status, position, length, bitRate })
-        expected.push_back(q); // second cycle: the same track
+        length { 1, 105 }, playlist { 0, 125 }, status { 0, 104 },
+        volume { std::uintptr_t(-666), 122 };
+    const std::vector<Query> snapshot
+        = { sampleRate, bitRate, channels, position, length, playlist, status, volume };
+    // The thread's construction found Winamp and asked it for its volume, once.
+    std::vector<Query> expected = { volume };
+    for (int n = 0; n < 2; ++n)
+        expected.insert(expected.end(), snapshot.begin(), snapshot.end());
     std::vector<Query> asked;
     for (const auto &m : rig.windows.messagesTo(winamp))
         if (m.message == WM_USER_MESSAGE)
@@ -65,14 +63,13 @@ TEST(RemoteLoop, EachCycleAsksTheProgramsInItsOrder)
     ASSERT_GE(asked.size(), expected.size());
     EXPECT_EQ(std::vector<Query>(asked.begin(), asked.begin() + expected.size()), expected);
 
-    // The run's two controllers look once as the run begins; each cycle looks for Winamp, the
-    // Media Player and the TV viewer, and the key poll makes its own two controllers.
+    // Each cycle looks for Winamp, the Media Player and the TV viewer, once each.
     std::vector<std::string> searched;
     for (const auto &search : rig.windows.searches())
         searched.push_back(search.hasClassName ? search.className : "title " + search.title);
     const std::vector<std::string> cycle
-        = { "Winamp v1.x", "Winamp v2.x", "WMPlayerApp", "K!TV XP", "WMPlayerApp", "K!TV XP" };
-    std::vector<std::string> expectedSearches = { "WMPlayerApp", "K!TV XP" };
+        = { "Winamp v1.x", "Winamp v2.x", "WMPlayerApp", "K!TV XP" };
+    std::vector<std::string> expectedSearches;
     for (int n = 0; n < 2; ++n)
         expectedSearches.insert(expectedSearches.end(), cycle.begin(), cycle.end());
     EXPECT_EQ(slice(searched, 0, expectedSearches.size()), expectedSearches);

@@ -37,7 +37,8 @@ std::size_t volumeSteps(const LoopRig &rig, WindowHandle w)
 {
     std::size_t count = 0;
     for (const auto &m : rig.windows.messagesTo(w))
-        count += m.message == WM_USER_MESSAGE && m.lParam == 122;
+        count
+            += m.message == WM_USER_MESSAGE && m.lParam == 122 && m.wParam != std::uintptr_t(-666);
     return count;
 }
 
