@@ -14,6 +14,7 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "SerialTimeouts.h"
 #include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
@@ -30,7 +31,6 @@
 
 namespace {
 constexpr std::uint32_t BaudRate = 57600;
-constexpr std::uint32_t ReadTimeoutConstantMs = 100;
 constexpr int LoopPeriodMs = 400;
 // How often the window looks for the player and at the unit's last answer.
 constexpr int WatchIntervalMs = 1000;
@@ -75,7 +75,7 @@ maindialogImpl::maindialogImpl(
     // A long title is elided rather than widening the window.
     m_title = new ElidedTitle(lblTitre);
 
-    m_worker = new RemoteThread(this);
+    m_worker = new RemoteThread();
     if (!waiting)
         startWithPlayer();
 
@@ -91,7 +91,8 @@ void maindialogImpl::startWithPlayer()
 
     m_port = new SerialPort();
     const QByteArray portName = configuredPortName();
-    if (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+    if (m_port->open(portName.constData(), BaudRate, true, serial_timeouts::ReadTimeoutConstantMs)
+        == -1) {
         // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
         std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
             portName.constData(), m_port->errorText().c_str());
