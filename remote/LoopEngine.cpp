@@ -1,6 +1,7 @@
 // LoopEngine: configuration, the run and one cycle in its fixed order (the recovery from a lost
-// line is LoopLineRecovery.cpp's). A key's mode request is adopted at the end of the cycle; the next cycle sees the change,
-// clears the LCD, sends 'Y' and the level and paints the new mode from scratch.
+// line is LoopLineRecovery.cpp's). A key's mode request is adopted at the end of the cycle; the
+// next cycle sees the change, clears the LCD, sends 'Y' and the level and paints the new mode from
+// scratch.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
