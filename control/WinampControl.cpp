@@ -86,8 +86,11 @@ void WinampControl::followPlayerVolume()
     if (window == 0)
         return;
     const std::int32_t answer = answer32(query(VolumeQueryArgument, SetVolumeNumber));
-    if (answer > 0 && answer <= VolumeMax)
-        volume = static_cast<std::uint8_t>(answer);
+    if (answer <= 0 || answer > VolumeMax)
+        return;
+    volume = static_cast<std::uint8_t>(answer);
+    // Muted, Winamp was sent 0: a volume above it was set elsewhere, which ends the mute.
+    muted = 0;
 }
 
 std::intptr_t WinampControl::command(std::uintptr_t number, std::intptr_t lParam)

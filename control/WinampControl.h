@@ -47,8 +47,9 @@ public:
     void volumeUp();
     void volumeDown();
     void toggleMute();
-    // Asks Winamp for its volume (WM_USER 122 with -666) and takes an answer of 1-255; any other
-    // answer (0 is also what a missing or hung window gives) leaves the kept volume.
+    // Asks Winamp for its volume (WM_USER 122 with -666) and takes an answer of 1-255, which also
+    // ends a mute (the volume was raised elsewhere); any other answer (0 is also what a missing
+    // or hung window gives, and what a muted Winamp has) leaves the kept volume and the mute.
     void followPlayerVolume();
 
     std::int32_t sampleRate();

@@ -1,7 +1,9 @@
 // LoopEngine: the heart of the remote-control loop, without a thread of its own. Each cycle it
-// pauses one period, looks again for the Winamp, Media Player and TV viewer windows, polls one key
-// and performs its action, hands the window's two texts out, enters a new mode (clear, 'Y', level)
-// and paints the current mode's screen, then adopts the mode a key asked for. The modes are rows
+// pauses one period, looks again for its three players (the music player, the Media Player and
+// the TV viewer, through the player interface), polls one key and performs its action, takes one
+// snapshot of the music player and hands the window's texts and the player's volume out, enters
+// a new mode (clear, 'Y', level) and paints the current mode's screen from that snapshot, then
+// adopts the mode a key asked for. The modes are rows
 // of a table (each with its entry command and its painter), the key actions rows of another.
 // During the pause it reads the key every KeySampleMs milliseconds, counted from the last key
 // read, so a tap shorter than the period is not lost: a sample that brings a new code that acts

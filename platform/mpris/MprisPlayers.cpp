@@ -192,14 +192,20 @@ void MprisPlayer::playPause()
     call(status == StatusStopped ? "Play" : "PlayPause", {});
 }
 
-// Unmuted, the player's own volume is the one kept, wherever it was set.
+// Unmuted, the player's own volume is the one kept, wherever it was set. Muted, the player was
+// set to 0: a volume above it was set elsewhere, which ends the mute.
 void MprisPlayer::followPlayerVolume()
 {
-    if (m_muted || !m_handle)
+    if (!m_handle)
         return;
     m_bridge.mirror().withPlayer(m_handle, [&](PlayerState &p, PlayerState::Clock::time_point) {
-        if (p.volumeKnown())
-            m_volume = std::int32_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * VolumeMax));
+        if (!p.volumeKnown())
+            return;
+        const auto volume = std::int32_t(std::lround(std::clamp(p.volume(), 0.0, 1.0) * VolumeMax));
+        if (m_muted && volume == 0)
+            return;
+        m_volume = volume;
+        m_muted = false;
     });
 }
 

@@ -149,6 +149,21 @@ TEST(WindowPlayers, VolumeStepsGoFromWinampsVolumeWhereverItWasSet)
     }
 }
 
+// Muted by Pelox (Winamp has 0), then raised in Winamp: the mute is over.
+TEST(WindowPlayers, AVolumeRaisedInWinampEndsTheMute)
+{
+    FakeWindowSystem ws;
+    const WindowHandle winamp = ws.addWindow("Winamp v2.x", "1. A - B - Winamp");
+    auto players = makeWindowPlayers(ws);
+    Player &music = players->player(PlayerRole::Music);
+    music.perform(PlayerAction::Mute);
+    EXPECT_TRUE(music.snapshot().muted) << "Winamp tells 0: still muted";
+    ws.setAnswer(winamp, WM_USER_MESSAGE, std::uintptr_t(-666), 122, 90);
+    const PlayerSnapshot raised = music.snapshot();
+    EXPECT_FALSE(raised.muted);
+    EXPECT_EQ(raised.volume, 90);
+}
+
 // Each action is its controller's message, and an action a program has no message for sends
 // nothing.
 TEST(WindowPlayers, ActionsAreTheControllersMessages)

@@ -57,6 +57,14 @@ TEST_F(MprisPlayersTest, AVolumeSetOutsideIsWhereTheNextStepStarts)
     music().perform(PlayerAction::Mute);
     EXPECT_NEAR(
         player.property(PlayerInterface, QStringLiteral("Volume")).toDouble(), 112 / 255.0, 1e-6);
+    // Muted by Pelox, then raised at the player: the mute is over and the steps go from there.
+    music().perform(PlayerAction::Mute);
+    ASSERT_TRUE(player.call(Properties, QStringLiteral("Set"),
+        { PlayerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.8)) }));
+    ASSERT_TRUE(musicUntil([](const PlayerSnapshot &s) { return !s.muted && s.volume == 204; }));
+    music().perform(PlayerAction::VolumeUp);
+    EXPECT_NEAR(
+        player.property(PlayerInterface, QStringLiteral("Volume")).toDouble(), 220 / 255.0, 1e-6);
 }
 
 TEST_F(MprisPlayersTest, TheMostRecentlyActiveOfThreePlayersIsFollowedAndNamed)

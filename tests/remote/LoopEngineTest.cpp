@@ -1,14 +1,7 @@
-// LoopEngine driven directly on the test's thread: a fake player set and a LoopEvents that
-// records what the loop hands out and ends the run after the cycles a test asks for, with the
-// display unit emulated in-process (UnitInProcess.h): no thread, no pseudo-terminal. What is
-// checked is what the unit received: the title lines written as the followed track changes, and
-// the volume wedge and the window's volume as the player tells its volume.
-#include "LoopEngine.h"
-#include "DisplayUnit.h"
-#include "EmulatedUnit.h"
-#include "LoopEvents.h"
-#include "SerialPort.h"
-#include "UnitInProcess.h"
+// LoopEngine driven directly on the test's thread (EngineRun.h) with a fake player set: no thread,
+// no pseudo-terminal. What is checked is what the unit received: the title lines written as the
+// followed track changes, and the volume wedge and the window's volume as the player tells it.
+#include "EngineRun.h"
 
 #include <gtest/gtest.h>
 
@@ -38,90 +31,18 @@ public:
     FakePlayer players[PlayerRoles];
 };
 
-// Runs `cycles` cycles; before cycle n (from 1) prepare(n) may change the players.
-class EngineRun final : public LoopEvents
+// An engine run over a fake player set.
+struct FakeRun
 {
-public:
-    EngineRun()
+    FakeRun()
+        : fakes(new FakePlayers)
+        , run(std::unique_ptr<PlayerSet>(fakes))
     {
-        auto players = std::make_unique<FakePlayers>();
-        fakes = players.get();
-        engine = std::make_unique<LoopEngine>(std::move(players), *this);
-        unit_in_process::attach(unit);
-        EXPECT_EQ(port.open(unit_in_process::PortName, 57600, true, 100), 1);
-        engine->setPeriod(1);
-        engine->setKeySampleMs(0);
-        engine->attachPort(port);
     }
-
-    void run(int cycles, const std::function<void(int)> &prepare)
-    {
-        m_cycles = cycles;
-        m_prepare = prepare;
-        m_prepare(1);
-        engine->run(m_stop);
-    }
-
     FakePlayer &music() { return fakes->players[0]; }
 
-    // The title lines the unit was sent during cycle n (from 1).
-    std::vector<std::string> titlesOfCycle(int n) const
-    {
-        const auto frames = unit.frames();
-        const std::size_t from = n == 1 ? 0 : m_boundaries[n - 2];
-        const std::size_t to
-            = n - 1 < int(m_boundaries.size()) ? m_boundaries[n - 1] : frames.size();
-        std::vector<std::string> titles;
-        for (std::size_t i = from; i < to && i < frames.size(); ++i) {
-            const auto &b = frames[i].bytes;
-            if (frames[i].opcode == 'T' && b.size() > 7 && b[3] == 0 && b[4] == 0 && b[5] == 0) {
-                std::string text(b.begin() + 6, b.end() - 1);
-                titles.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
-            }
-        }
-        return titles;
-    }
-    // The volume wedges ('b' frames) the unit was sent, in order.
-    std::vector<int> wedges() const
-    {
-        std::vector<int> out;
-        for (const auto &f : unit.frames())
-            if (f.opcode == 'b')
-                out.push_back(f.bytes[3]);
-        return out;
-    }
-
-    std::vector<int> volumesHanded;
-
-    // Each cycle's frames run from its paint to the next cycle's status: the boundary between
-    // cycle n and n + 1 is taken at cycle n + 1's status line.
-    void statusText(const std::string &) override
-    {
-        ++m_seen;
-        if (m_seen > 1)
-            m_boundaries.push_back(unit.frames().size());
-        if (m_seen >= m_cycles)
-            m_stop = true;
-        else
-            m_prepare(m_seen + 1); // the next cycle's snapshot sees it
-    }
-    void titleText(const std::string &) override { }
-    void playerVolume(int volume) override { volumesHanded.push_back(volume); }
-    void toggleVisibility() override { }
-    void portLost(const std::string &, const std::string &) override { }
-    void portRestored(const std::string &) override { }
-
-    EmulatedUnit unit;
-    SerialPort port;
-    FakePlayers *fakes = nullptr;
-    std::unique_ptr<LoopEngine> engine;
-
-private:
-    std::atomic<bool> m_stop { false };
-    int m_cycles = 0;
-    int m_seen = 0;
-    std::function<void(int)> m_prepare;
-    std::vector<std::size_t> m_boundaries;
+    FakePlayers *fakes; // owned by the engine
+    EngineRun run;
 };
 
 PlayerSnapshot track(const std::string &identity, const std::string &title, int number = 2)
@@ -165,8 +86,9 @@ TEST(LoopEngineTitles, TheTitleLineFollowsTheTracksIdentityWhateverItsNumber)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EngineRun run;
-        run.run(3, [&](int cycle) { run.music().state = cycle < 3 ? row.before : row.after; });
+        FakeRun fake;
+        EngineRun &run = fake.run;
+        run.run(3, [&](int cycle) { fake.music().state = cycle < 3 ? row.before : row.after; });
         EXPECT_EQ(run.titlesOfCycle(1), std::vector<std::string> { row.before.title });
         EXPECT_TRUE(run.titlesOfCycle(2).empty());
         EXPECT_EQ(run.titlesOfCycle(3),
@@ -179,12 +101,13 @@ TEST(LoopEngineTitles, TheTitleLineFollowsTheTracksIdentityWhateverItsNumber)
 // cycle that sees it; muted shows 0.
 TEST(LoopEngineVolume, TheWedgeAndTheWindowFollowThePlayersVolume)
 {
-    EngineRun run;
+    FakeRun fake;
+    EngineRun &run = fake.run;
     const int volumes[] = { 127, 127, 200, 200, 64 };
     run.run(6, [&](int cycle) {
-        run.music().state = track("vlc\n/t/1", "A - One");
-        run.music().state.volume = volumes[std::min(cycle - 1, 4)];
-        run.music().state.muted = cycle == 6;
+        fake.music().state = track("vlc\n/t/1", "A - One");
+        fake.music().state.volume = volumes[std::min(cycle - 1, 4)];
+        fake.music().state.muted = cycle == 6;
     });
     EXPECT_EQ(run.wedges(), (std::vector<int> { 127, 127, 200, 200, 64, 0 }));
     EXPECT_EQ(run.volumesHanded, (std::vector<int> { 127, 200, 64, 0 }));
