@@ -112,11 +112,17 @@ struct MprisBus::Attempt
 MprisBus::~MprisBus()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    bool finished = true;
     if (m_attempt) {
         std::lock_guard<std::mutex> hold(m_attempt->mutex);
         m_attempt->abandoned = true;
+        finished = m_attempt->finished;
     }
-    if (m_connector.joinable())
+    // A connection still being made is left to end by itself (it closes what it made); one that
+    // has ended is waited for, so nothing of it outlives the bus.
+    if (m_connector.joinable() && finished)
+        m_connector.join();
+    else if (m_connector.joinable())
         m_connector.detach();
     if (m_connected && QCoreApplication::instance())
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -154,12 +160,15 @@ bool MprisBus::connectLocked(std::unique_lock<std::mutex> &lock)
             attempt->finished = true;
             attempt->finishedChanged.notify_all();
         });
-        // Only the caller that starts the connection waits, and briefly; the mirror's thread asks
-        // connected() meanwhile and takes the bus's lock, so it is let go while waiting.
+        // Only the caller that starts the connection waits, and briefly (the first connection a
+        // little longer, so that a start on a loaded machine still finds its players); the
+        // mirror's thread asks connected() meanwhile and takes the bus's lock, so it is let go
+        // while waiting.
+        const auto wait = m_generation == 0 && !m_lost ? FirstConnectWait : ConnectWait;
         lock.unlock();
         {
             std::unique_lock<std::mutex> hold(attempt->mutex);
-            attempt->finishedChanged.wait_for(hold, ConnectWait, [&] { return attempt->finished; });
+            attempt->finishedChanged.wait_for(hold, wait, [&] { return attempt->finished; });
         }
         lock.lock();
         if (m_attempt != attempt)

@@ -10,12 +10,12 @@
 // stderr, connected again at most once a second, and its return said too; each new connection
 // has a new generation number, so that the mirror subscribes and lists the players again.
 // Connecting (which QtDBus does without a time limit) runs on a thread of its own: the caller
-// that starts it waits for it at most ConnectWait, and until it is done the bus reads as absent
-// (no player), so a bus that stalls holds no thread of Pelox's. A command that gets no answer in
-// time was still written (or queued) to the bus, and would reach the player whenever the bus or
-// the player runs again: until a ping sent after it is answered, later commands are dropped at
-// once, each with a line on stderr, so a stopped bus or player gets one command at its return,
-// never a burst.
+// that starts it waits for it at most ConnectWait (FirstConnectWait at start-up), and until it is
+// done the bus reads as absent (no player), so a bus that stalls holds no thread of Pelox's. A
+// command that gets no answer in time was still written (or queued) to the bus, and would reach
+// the player whenever the bus or the player runs again: until a ping sent after it is answered,
+// later commands are dropped at once, each with a line on stderr, so a stopped bus or player gets
+// one command at its return, never a burst.
 #pragma once
 
 #include <QDBusConnection>
@@ -97,7 +97,9 @@ public:
     static QVariant unwrap(const QVariant &value);
 
     // How long the caller that starts a connection waits for it; a healthy bus takes a few ms.
+    // The first connection of all (at start-up) is waited for longer.
     static constexpr std::chrono::milliseconds ConnectWait { 100 };
+    static constexpr std::chrono::milliseconds FirstConnectWait { 2000 };
     // A connection that takes this long is said once on stderr.
     static constexpr std::chrono::seconds ConnectLimit { 5 };
     // The time limit of the ping after an unanswered command; one that times out is sent again.

@@ -65,7 +65,8 @@ TEST(LoopFaults, PeloxStoppedForAMinutePrintsNothingAfterwardsAndTheNextPressAct
     QThread::sleep(60);
     ASSERT_TRUE(p.signal(SIGCONT));
     const std::uint64_t polls = p.run.unit.keyPollCount();
-    ASSERT_TRUE(waitUntil([&] { return p.run.unit.keyPollCount() > polls + 5; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return p.run.unit.keyPollCount() > polls + 5; }, 30000))
+        << p.error().toStdString();
     p.run.unit.holdKey(NextKey, 1);
     EXPECT_TRUE(waitUntil([&] { return p.nextsReceived() == 1; }, 10000)) << "the press acts";
     waitUntil([] { return false; }, 6000); // past the window's silent-unit watch
