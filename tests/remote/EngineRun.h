@@ -98,4 +98,3 @@ private:
     std::function<void(int)> m_prepare;
     std::vector<std::size_t> m_boundaries;
 };
-
