@@ -15,6 +15,7 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "SerialTimeouts.h"
 #include "SettingsDialog.h"
 #include "SettingsRegistry.h"
 #include "TextViewNotices.h"
@@ -36,7 +37,6 @@
 
 namespace {
 constexpr std::uint32_t BaudRate = 57600;
-constexpr std::uint32_t ReadTimeoutConstantMs = 100;
 constexpr int LoopPeriodMs = 400;
 // How often the window looks for the player and at the unit's last answer.
 constexpr int WatchIntervalMs = 1000;
@@ -97,7 +97,7 @@ maindialogImpl::maindialogImpl(
     // A long title is elided rather than widening the window.
     m_title = new ElidedTitle(lblTitre);
 
-    m_worker = new RemoteThread(this);
+    m_worker = new RemoteThread();
     if (!waiting)
         startWithPlayer();
 
@@ -138,7 +138,9 @@ void maindialogImpl::startWithPlayer()
 void maindialogImpl::openPortOrEnd()
 {
     QByteArray portName = configuredPortName();
-    while (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+    while (
+        m_port->open(portName.constData(), BaudRate, true, serial_timeouts::ReadTimeoutConstantMs)
+        == -1) {
         // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
         std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
             portName.constData(), m_port->errorText().c_str());

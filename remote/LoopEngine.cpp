@@ -1,6 +1,7 @@
-// LoopEngine: configuration, the run, one cycle in its fixed order and the recovery from a lost
-// line. A key's mode request is adopted at the end of the cycle; the next cycle sees the change,
-// clears the LCD, sends 'Y' and the level and paints the new mode from scratch.
+// LoopEngine: configuration, the run and one cycle in its fixed order (the recovery from a lost
+// line is LoopLineRecovery.cpp's). A key's mode request is adopted at the end of the cycle; the
+// next cycle sees the change, clears the LCD, sends 'Y' and the level and paints the new mode from
+// scratch.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
@@ -17,8 +18,6 @@
 
 namespace {
 constexpr int DefaultPeriodMs = 200;
-// How often a lost port is tried again.
-constexpr std::chrono::milliseconds ReopenInterval { 1000 };
 } // namespace
 
 LoopEngine::LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events)
@@ -132,47 +131,4 @@ void LoopEngine::adoptRequest()
 {
     if (isAdoptableMode(m_requestedMode))
         m_currentMode = m_requestedMode;
-}
-
-// The port is closed at once, so its lock is free for another program while the unit is away.
-// Waiting is sleeping: one wake per period to refresh the window's texts (the players go on while
-// the unit is away) and one a second to try the port; the LCD waits for the unit.
-void LoopEngine::recoverLine(const std::atomic<bool> &stop)
-{
-    const std::string name = m_port->portName();
-    const std::string reason = m_port->errorText();
-    m_port->close();
-    std::fprintf(stderr,
-        "pelox: lost the display unit on %s: %s; trying to open it again once a second\n",
-        name.c_str(), reason.c_str());
-    std::fflush(stderr);
-    m_events.portLost(name, reason);
-
-    auto nextTry = Clock::now() + ReopenInterval;
-    for (;;) {
-        const auto wake = std::min(nextTry, Clock::now() + std::chrono::milliseconds(m_period));
-        std::this_thread::sleep_until(wake);
-        if (stop.load())
-            return;
-        if (Clock::now() < nextTry) {
-            player(PlayerRole::Music).find();
-            takeSnapshot();
-            refreshStatus();
-            continue;
-        }
-        if (reopenPort() == 1)
-            break;
-        nextTry = Clock::now() + ReopenInterval;
-    }
-
-    const std::string back = m_port->portName(); // another one when a new port was asked for
-    std::fprintf(stderr, "pelox: the display unit is back on %s\n", back.c_str());
-    std::fflush(stderr);
-    m_events.portRestored(back);
-    // As at start-up: the binding's clearing now, the next cycle then enters the current mode
-    // (clear, 'Y', level, its screen in full).
-    m_display->clearScreen(LcdAttempts);
-    m_previousMode = NoMode;
-    m_shownSecond = -1; // the digital clock writes its time in that cycle too
-    m_keyReads.lastRead = Clock::now();
 }

@@ -51,7 +51,6 @@ public:
     void setKeySampleMs(int milliseconds);
     // Shares the port (not owned) and binds the engine's DisplayUnit to it, which clears the LCD.
     void attachPort(SerialPort &port);
-    bool attached() const { return m_display != nullptr; }
     // The source of local time for the screens; nullptr restores the system clock. Not owned.
     void setClock(LocalClock *clock);
     // More codes for rows of the key table (PELOX.INI's [Keys]), replacing those given before.
@@ -71,7 +70,6 @@ public:
     std::int32_t shownTrack() const { return m_screen.shownTrack; }
     std::uint8_t level() const { return m_level; }
     int period() const { return m_period; }
-    int keySampleMs() const { return m_keySampleMs; }
 
 private:
     using Clock = std::chrono::steady_clock;

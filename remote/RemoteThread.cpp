@@ -4,7 +4,7 @@
 
 #include "WindowPlayers.h"
 
-RemoteThread::RemoteThread(maindialogImpl *, WindowSystem *windowSystem)
+RemoteThread::RemoteThread(WindowSystem *windowSystem)
     : m_engine(makePlayers(windowSystem), *this)
 {
 }

@@ -20,7 +20,6 @@
 class LocalClock;
 class SerialPort;
 class WindowSystem;
-class maindialogImpl;
 struct KeyAlias;
 
 class RemoteThread : public QThread, private LoopEvents
@@ -30,9 +29,8 @@ class RemoteThread : public QThread, private LoopEvents
 public:
     // windowSystem: the one the thread's players use (makePlayers); nullptr takes the one
     // installed with setDefaultWindowSystem, else the platform's own players, as at construction.
-    // The caller keeps ownership. The main window is the receiver of the signals; it is not
-    // otherwise used.
-    explicit RemoteThread(maindialogImpl *mainWindow, WindowSystem *windowSystem = nullptr);
+    // The caller keeps ownership.
+    explicit RemoteThread(WindowSystem *windowSystem = nullptr);
     // Asks the loop to stop and waits for run() to return, so a running thread is never destroyed.
     ~RemoteThread() override;
 

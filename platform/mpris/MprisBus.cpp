@@ -275,13 +275,17 @@ void MprisBus::pingAfter(const QString &service, const QString &member)
     std::fprintf(stderr,
         "pelox: no answer to %s from %s in time; no command is sent until it answers\n",
         member.toLocal8Bit().constData(), service.toLocal8Bit().constData());
-    QDBusMessage ping = QDBusMessage::createMethodCall(service, QStringLiteral("/"),
-        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    const QDBusPendingCall pending
-        = connection().asyncCall(ping, int(std::chrono::milliseconds(PingLimit).count()));
+    const QDBusPendingCall pending = ping(service);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ping = pending;
     m_pinged = service;
+}
+
+QDBusPendingCall MprisBus::ping(const QString &service)
+{
+    const QDBusMessage message = QDBusMessage::createMethodCall(service, QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return connection().asyncCall(message, int(std::chrono::milliseconds(PingLimit).count()));
 }
 
 bool MprisBus::commandUnanswered()
@@ -295,10 +299,7 @@ bool MprisBus::commandUnanswered()
     lock.unlock();
     // Still nothing after PingLimit: the bus or the player is still stopped; ask again.
     if (timedOut && connected()) {
-        QDBusMessage ping = QDBusMessage::createMethodCall(service, QStringLiteral("/"),
-            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-        const QDBusPendingCall pending
-            = connection().asyncCall(ping, int(std::chrono::milliseconds(PingLimit).count()));
+        const QDBusPendingCall pending = ping(service);
         std::lock_guard<std::mutex> again(m_mutex);
         m_ping = pending;
         return true;

@@ -111,6 +111,7 @@ private:
     // Whether an earlier command is still unanswered (its ping not yet answered).
     bool commandUnanswered();
     void pingAfter(const QString &service, const QString &member);
+    QDBusPendingCall ping(const QString &service);
     std::optional<QVariantList> send(const QString &service, const QString &path,
         const QString &interface, const QString &member, const QVariantList &arguments,
         const Deadline &deadline);

@@ -122,7 +122,7 @@ LoopRig::LoopRig(const std::string &linkPath)
     clock.set(QDateTime(QDate(2026, 3, 5), QTime(10, 8, 30)));
     if (!link.start(linkPath))
         ADD_FAILURE_AT(__FILE__, __LINE__) << link.error();
-    thread = std::make_unique<RemoteThread>(nullptr, &windows);
+    thread = std::make_unique<RemoteThread>(&windows);
     thread->setClock(&clock);
     QObject::connect(thread.get(), &RemoteThread::titleTextChanged,
         [this](const QString &text) { log.addTitle(text); });

@@ -252,7 +252,8 @@ TEST(StuckKey, TheWaitForSilenceEndsAfterTenSecondsWhateverTheUnitReports)
         // The cycles go on while the report does: the time line is painted again.
         ASSERT_TRUE(s.rig.waitForFrame("T0,2,0| 1:05", s.rig.keyFrame(NextKey, from) + 1));
         EXPECT_LT(Clock::now() - pressed, 11s);
-        std::this_thread::sleep_for(3s);
+        // The report goes on to 15 s at least.
+        std::this_thread::sleep_until(pressed + 15s);
         feed.stop();
         s.rig.unit.releaseKey();
         EXPECT_EQ(winampCommands(s.rig, s.winamp, 40048), 1u) << "ignored while it lasts";
