@@ -77,8 +77,10 @@ void LoopEngine::run(const std::atomic<bool> &stop)
     m_lastKey = DisplayUnit::NoKey;
     m_keyReads.lastRead = Clock::now();
     while (!stop.load()) {
-        runCycle();
-        if (m_port && m_port->lineLost())
+        const bool opened = takePortChange();
+        if (opened)
+            runCycle();
+        if (m_port && (!opened || m_port->lineLost()))
             recoverLine(stop);
     }
     sayGoodbye();
