@@ -64,9 +64,9 @@ TEST(WindowOnTheBus, ButtonsAndSliderReachTheFollowedPlayer)
         const char *sent;
     };
     // Stop comes before Play, so Play starts a stopped player (MPRIS Play).
-    const Row rows[] = { { window->btnNext, "Player.Next" },
-        { window->btnPrevious, "Player.Previous" }, { window->btnStop, "Player.Stop" },
-        { window->btnPlay, "Player.Play" } };
+    const Row rows[]
+        = { { window->btnNext, "Player.Next" }, { window->btnPrevious, "Player.Previous" },
+              { window->btnStop, "Player.Stop" }, { window->btnPlay, "Player.Play" } };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.sent);
         const int before = int(followed.log().size());
