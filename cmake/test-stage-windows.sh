@@ -8,8 +8,8 @@
 # suites, the end-to-end test of pelox.exe from the unpacked zip, and the installer's silent
 # install, end-to-end run from Program Files and silent uninstall. Wine draws nothing (the null
 # graphics driver; window messages still work) and makes no Linux menu entries for shortcuts;
-# COM1 and COM2 are mapped to pseudo-terminal links that the native build's emulator serves and
-# COM9 to a path that does not exist, so the machine's own serial ports are never opened. The
+# COM1 and COM2 are mapped to pseudo-terminal links that the native build's emulator serves (COM12
+# to COM1's link too, for a port above COM9) and COM9 to a path that does not exist, so the machine's own serial ports are never opened. The
 # Wine server's output goes to wine/wineserver.log; every Wine process of the prefix is ended at
 # the end.
 #   PELOX_BUILD_DIR        the native build (default build/); its bin/pelox-emulator is the peer
@@ -31,7 +31,8 @@ if [ "${PELOX_SKIP_WINDOWS:-}" = 1 ]; then
     exit 0
 fi
 
-for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wineboot ninja; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wineboot ninja \
+    wrestool icotool; do
     command -v "$tool" >/dev/null || { say "$tool is missing (./dev deps installs it)" >&2; exit 1; }
 done
 emulator=$native/bin/pelox-emulator
@@ -117,6 +118,7 @@ REGEDIT4
 "COM1"="$link"
 "COM2"="$link2"
 "COM9"="$wine_dir/no-such-port"
+"COM12"="$link"
 REG
 reg_file=$wine_dir/settings.reg
 wine regedit /S "Z:${reg_file//\//\\}" >>"$server_log" 2>&1 # Z: is the Unix root
@@ -166,6 +168,11 @@ say "imports of pelox.exe: $(grep '/pelox.exe:' "$wine_dir/imports.txt" | cut -d
 say "zip $(basename "$zip"): $(du -k "$zip" | cut -f1) KiB, $(find "$unpacked" -type f | wc -l) files," \
     "every import found (list: $wine_dir/imports.txt)"
 say "installer $(basename "$installer"): $(du -k "$installer" | cut -f1) KiB"
+
+# The resources of pelox.exe and of the installer, the licence, the user guide and a notice for
+# every DLL shipped.
+bash "$top/cmake/check-windows-package.sh" "$(find "$unpacked" -name pelox.exe -printf '%h\n' | head -1)" \
+    "$installer" "$version" | tee "$wine_dir/package-check.txt" || exit 1
 
 # A GUI-subsystem program: started from Explorer or the Start menu it opens no console window.
 subsystem=$(x86_64-w64-mingw32-objdump -p "$(find "$unpacked" -name pelox.exe | head -1)" |
