@@ -26,7 +26,11 @@ set(CPACK_NSIS_COMPRESSOR lzma)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 # The template's own values.
 set(CPACK_PELOX_ICON ${PELOX_ICO})
-set(CPACK_PELOX_LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
+# The licence page wraps its text itself: one line per paragraph there.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE pelox_licence)
+string(REGEX REPLACE "([^\n])\n([^\n])" "\\1 \\2" pelox_licence "${pelox_licence}")
+set(CPACK_PELOX_LICENSE ${CMAKE_BINARY_DIR}/licence-page.txt)
+file(CONFIGURE OUTPUT ${CPACK_PELOX_LICENSE} CONTENT "${pelox_licence}" @ONLY NEWLINE_STYLE DOS)
 set(CPACK_PELOX_VERSION_QUAD ${PELOX_VERSION_QUAD})
 string(REGEX REPLACE "^© " "" CPACK_PELOX_COPYRIGHT_HOLDER "${PELOX_COPYRIGHT}")
 # Only the component above, as one monolithic package: no other install rule of the cross build.
@@ -43,6 +47,7 @@ add_custom_command(OUTPUT ${PELOX_INSTALLER}
     COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
         > ${CMAKE_BINARY_DIR}/installer.log
     DEPENDS ${PELOX_ZIP} ${CMAKE_CURRENT_LIST_DIR}/nsis/NSIS.template.in ${PELOX_ICO}
+        ${CPACK_PELOX_LICENSE}
         ${CMAKE_CURRENT_LIST_FILE}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Packing ${PELOX_INSTALLER} with NSIS" VERBATIM)

@@ -24,6 +24,7 @@ cross=${PELOX_WIN64_BUILD_DIR:-$native/win64}
 jobs=${PELOX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$(date +%s)
 
+. "$top/tools/lib/harness.sh"
 say() { echo "test-stage-windows: $*"; }
 
 if [ "${PELOX_SKIP_WINDOWS:-}" = 1 ]; then
@@ -41,24 +42,14 @@ if [ ! -x "$emulator" ]; then
     emulator=
 fi
 
-wine_dir=$cross/wine
+. "$top/cmake/wine-env.sh"
 link=$wine_dir/com1.link
 link2=$wine_dir/com2.link
 mkdir -p "$wine_dir"
-export WINEPREFIX=$wine_dir/prefix WINEARCH=win64
-export WINEDEBUG=-all                # no debug channels; also quiets Debian's wine32 hint
-# Never offer to install Mono or Gecko; winemenubuilder would turn the installer's Start-menu
-# shortcut into a menu entry of the Linux desktop, outside the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-# The run-time DLLs are copied into bin/ (cmake/Win64Deploy.cmake); a test program built into a
-# folder of its own finds them through WINEPATH. The end-to-end test clears it: pelox.exe must
-# find everything in the unpacked zip.
-export WINEPATH="Z:${cross//\//\\}\\bin"
 server_log=$wine_dir/wineserver.log
 : >"$server_log"
 cleanup() { wineserver -k >/dev/null 2>&1 || true; }
-trap cleanup EXIT
+at_exit cleanup
 
 qt=$(PELOX_JOBS=$jobs bash "$top/cmake/qt-win64.sh") || {
     say "FAILED: no Qt for Windows, so pelox.exe cannot be built and tested (see above)" >&2
@@ -129,8 +120,12 @@ wineserver -w
 # to the log too. The serial ports are (re)made at start-up: COM1 must now be the link.
 wineserver -p >>"$server_log" 2>&1
 wineboot >>"$server_log" 2>&1
-if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$link" ]; then
-    say "COM1 is not mapped to $link; not running the serial tests on another port" >&2
+# The port links are made by Wine's mount manager, a service that may still be at it when
+# wineboot returns.
+com_mapped() { [ "$(readlink "$WINEPREFIX/dosdevices/com1")" = "$link" ] &&
+    [ "$(readlink "$WINEPREFIX/dosdevices/com12")" = "$link" ]; }
+if ! wait_for 30 com_mapped; then
+    say "COM1 and COM12 are not mapped to $link; not running the serial tests on another port" >&2
     exit 1
 fi
 say "Wine prefix $fresh, ready after $(($(date +%s) - started)) s"

@@ -1,10 +1,10 @@
 // The kernel32 serial port under Wine, on COM1 mapped to a pseudo-terminal that the Linux display
 // unit emulator serves (run-with-emulator.sh starts it; cmake/test-stage-windows.sh maps COM1 and
-// COM12 to its link and COM9 to a path that does not exist). The emulator holds the key 0x02730C00 for one
-// poll, then the remote is silent. run-with-emulator.sh also checks the frames that reached the
-// emulator in the exchange case against DisplayUnitExchange.frames. The unplugging case runs under
-// run-unplugged.sh instead, which stops the emulator once the test says it is connected and starts
-// a new one on the same link after an outage.
+// COM12 to its link and COM9 to a path that does not exist). The emulator holds the key 0x02730C00
+// for one poll, then the remote is silent. run-with-emulator.sh also checks the frames that reached
+// the emulator in the exchange case against DisplayUnitExchange.frames. The unplugging case runs
+// under run-unplugged.sh instead, which stops the emulator once the test says it is connected and
+// starts a new one on the same link after an outage.
 #include "FakeWinampProcess.h"
 
 #include "DisplayUnit.h"
