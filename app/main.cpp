@@ -6,6 +6,7 @@
 // the display and the window system, and ends the process (ProcessEnd.h).
 #include "BrokenPipe.h"
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
 #include "Translation.h"
@@ -80,6 +81,8 @@ void finishWorker(RemoteThread *worker, int result)
 int main(int argc, char **argv)
 {
     const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action != CommandLine::Action::Run)
+        writeAnswersToTheStartingConsole();
     const int answered = answerCommandLine(line);
     if (answered >= 0)
         return answered;

@@ -16,8 +16,7 @@ pelox_debian_version(qt6-base-dev PELOX_QT_DEBIAN_VERSION)
 pelox_debian_version(gcc-mingw-w64-x86-64-posix-runtime PELOX_GCC_DEBIAN_VERSION)
 pelox_debian_version(mingw-w64-x86-64-dev PELOX_MINGW_DEBIAN_VERSION)
 set(PELOX_QT_VERSION ${Qt6_VERSION})
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpfullversion
-    OUTPUT_VARIABLE PELOX_GCC_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX MATCH "^[0-9.]+" PELOX_GCC_VERSION ${PELOX_GCC_DEBIAN_VERSION})
 file(READ /usr/share/common-licenses/LGPL-3 PELOX_LGPL3_TEXT)
 file(READ /usr/share/common-licenses/GPL-3 PELOX_GPL3_TEXT)
 
