@@ -2,6 +2,8 @@
 #include "CommandLine.h"
 #include "HelpOption.h"
 
+#include "SettingsRegistry.h"
+
 #include <cstring>
 
 namespace {
@@ -16,6 +18,7 @@ const OwnOption OwnOptions[] = {
     { "-h", [](CommandLine &c) { c.action = CommandLine::Action::Help; } },
     { "--version", [](CommandLine &c) { c.action = CommandLine::Action::Version; } },
     { "--wait-for-player", [](CommandLine &c) { c.waitForPlayer = true; } },
+    { "--hidden", [](CommandLine &c) { c.hidden = true; } },
 };
 
 // The options QApplication takes out of the command line, and whether each takes a value.
@@ -95,13 +98,20 @@ CommandLine parseCommandLine(int argc, char **argv)
 
 const char *commandLineUsage()
 {
-    return "usage: pelox [options]\n"
-           "Turns the serial display unit into a remote control and status display for the\n"
-           "media player (on Linux: an MPRIS player on the session bus).\n"
-           "  --wait-for-player   with no player running, wait for one instead of refusing\n"
-           "                      to start (for starting at login)\n"
-           "  --help, -h          print this text and exit\n"
-           "  --version           print the version and exit\n"
-           "Qt's own options (-platform NAME, -style NAME, -display DISPLAY, ...) are passed on\n"
-           "to Qt. The serial port and the players are chosen in PELOX.INI.\n";
+    // The settings' lines come from the table of settings, as the user guide's table does.
+    static const std::string usage
+        = std::string(
+              "usage: pelox [options]\n"
+              "Turns the serial display unit into a remote control and status display for the\n"
+              "media player (on Linux: an MPRIS player on the session bus).\n"
+              "  --wait-for-player   with no player running, wait for one instead of refusing\n"
+              "                      to start (for starting at login)\n"
+              "  --help, -h          print this text and exit\n"
+              "  --version           print the version and exit\n"
+              "Qt's own options (-platform NAME, -style NAME, -display DISPLAY, ...) are passed "
+              "on\n"
+              "to Qt. The serial port and the players are chosen in PELOX.INI.\n")
+        + "PELOX.INI's settings (the user guide has the whole table):\n"
+        + settingsUsage().toStdString();
+    return usage.c_str();
 }

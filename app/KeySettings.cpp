@@ -4,6 +4,7 @@
 #include "KeySettings.h"
 
 #include "RemoteThread.h"
+#include "SettingsRegistry.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -61,7 +62,7 @@ private:
     std::optional<KeySectionReading> read()
     {
         QString source;
-        const std::vector<PeloxIniEntry> entries = peloxIniGroup(QStringLiteral("Keys"), &source);
+        const std::vector<PeloxIniEntry> entries = keysSectionLines(&source);
         if (peloxIniSettling())
             soon();
         watch();
@@ -145,10 +146,11 @@ private:
     std::optional<KeySectionReading> m_first;
 };
 
-KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent)
+KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent, Notify notify)
     : QObject(parent)
     , m_errors(errors)
     , m_apply(std::move(apply))
+    , m_notify(std::move(notify))
     , m_thread(std::make_unique<KeySettingsThread>(
           [this](const KeySectionReading &reading) { handOver(reading); }))
 {
@@ -189,12 +191,14 @@ void KeySettings::deliver(const KeySectionReading &reading)
     for (const QString &message : reading.messages)
         std::fprintf(m_errors, "%s\n", message.toLocal8Bit().constData());
     std::fflush(m_errors);
+    if (m_notify)
+        m_notify(reading.messages);
     m_apply(reading.aliases);
 }
 
-void watchKeySettings(RemoteThread &worker, QObject *parent)
+void watchKeySettings(RemoteThread &worker, QObject *parent, KeySettings::Notify notify)
 {
     new KeySettings(
         stderr, [&worker](const std::vector<KeyAlias> &aliases) { worker.setKeyAliases(aliases); },
-        parent);
+        parent, std::move(notify));
 }

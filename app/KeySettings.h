@@ -24,12 +24,14 @@ class KeySettings : public QObject
 {
 public:
     using Apply = std::function<void(const std::vector<KeyAlias> &)>;
+    // Given the messages of each reading (none once the section is clean again).
+    using Notify = std::function<void(const QStringList &)>;
 
     // Reads the section of the PELOX.INI in use (nothing without one) and calls apply before
     // returning; then watches the file's name (whatever it names: a file, a link, a FIFO for a
     // while) and the folders PELOX.INI is looked for in, and reads the section again once a
     // change has settled.
-    KeySettings(std::FILE *errors, Apply apply, QObject *parent = nullptr);
+    KeySettings(std::FILE *errors, Apply apply, QObject *parent = nullptr, Notify notify = {});
     ~KeySettings() override;
 
     // Milliseconds from a change seen by the watch to the next reading: past the time a changed
@@ -48,11 +50,13 @@ private:
 
     std::FILE *m_errors;
     Apply m_apply;
+    Notify m_notify;
     std::mutex m_mutex; // guards m_readings
     std::vector<KeySectionReading> m_readings;
     std::unique_ptr<KeySettingsThread> m_thread;
 };
 
 // The PELOX.INI in use: its aliases go to worker now, before its loop starts, and again whenever
-// the file changes; messages on standard error. The watch lives as long as parent.
-void watchKeySettings(RemoteThread &worker, QObject *parent);
+// the file changes; messages on standard error, and to notify when given. The watch lives as long
+// as parent.
+void watchKeySettings(RemoteThread &worker, QObject *parent, KeySettings::Notify notify = {});

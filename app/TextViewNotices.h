@@ -1,6 +1,7 @@
-// The notices of the main window's text view: each kind (the lost line, the silent unit, the
-// wait for a player) is shown or withdrawn on its own, and the view shows those in force, one
-// paragraph each, in a fixed order; with none it is empty.
+// The notices of the main window's text view: each kind (the wait for a player, a player or the
+// session bus gone, the lost line,
+// the silent unit, a settings file or lines of it refused) is shown or withdrawn on its own, and
+// the view shows those in force, one paragraph each, in a fixed order; with none it is empty.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,14 @@ class QTextBrowser;
 class TextViewNotices
 {
 public:
-    enum class Kind { WaitingForPlayer, LineLost, UnitSilent };
+    enum class Kind {
+        WaitingForPlayer,
+        PlayerGone,
+        LineLost,
+        UnitSilent,
+        SettingsFileRefused,
+        SettingsRefused
+    };
 
     explicit TextViewNotices(QTextBrowser *view);
 

@@ -1,7 +1,7 @@
 // Chooses the window's language and installs its translation from the program's resources.
 #include "Translation.h"
 
-#include "PeloxIni.h"
+#include "SettingsRegistry.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -39,8 +39,7 @@ QString chooseLanguage(const QStringList &uiLanguages, const QString &setting)
 
 QString installTranslation(QCoreApplication &app)
 {
-    // QSettings reads the keys of [General] as keys of no group.
-    const QString setting = peloxSetting(QStringLiteral("Language")).toString();
+    const QString setting = settingText(Setting::Language);
     // A C or POSIX locale keeps the original texts, whatever LANGUAGE says (as gettext does).
     const QLocale system = QLocale::system();
     const QStringList uiLanguages = system.language() == QLocale::C

@@ -2,7 +2,8 @@
 // in a fixed order: form, Winamp, slider, serial port, worker (waiting for a player, the last
 // three come once the player does). The serial port is shared with the worker; every write and
 // exchange takes the port's lock, so the two threads never mix bytes. The otherwise empty text
-// view carries the notices: waiting for a player, the port's line lost, the unit silent.
+// view carries the notices: waiting for a player, the port's line lost, the unit silent, the
+// settings lines left out.
 #include "maindialogImpl.h"
 
 #include "DisplayUnit.h"
@@ -14,14 +15,19 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "SettingsDialog.h"
+#include "SettingsRegistry.h"
 #include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -45,8 +51,20 @@ constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
 // The port from PELOX.INI ([Serial] Port=...), "COM1" without the file or the key.
 QByteArray configuredPortName()
 {
-    return QFile::encodeName(
-        peloxSetting(QStringLiteral("Serial/Port"), QStringLiteral("COM1")).toString());
+    return settingBytes(Setting::SerialPort);
+}
+// The port once a file just written by the settings dialog has settled (the settings layer
+// answers from the previous copy until then), or after a few settling times in any case.
+QByteArray settledPortName()
+{
+    const QDeadlineTimer deadline(4 * PeloxIniSettleMs);
+    QByteArray name = configuredPortName();
+    while (peloxIniSettling() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        name = configuredPortName();
+    }
+    return name;
 }
 } // namespace
 
@@ -55,6 +73,7 @@ maindialogImpl::maindialogImpl(
     : maindialogBase(parent, name, modal, fl)
 {
     m_notices = new TextViewNotices(TxtEeprom);
+    showSettingsFileProblem();
     m_winamp = new WinampControl();
     const bool waiting = !m_winamp->isFound();
     if (waiting) {
@@ -63,7 +82,10 @@ maindialogImpl::maindialogImpl(
             if (!reason.empty())
                 std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
             std::fflush(stderr);
-            fatalWinampMissing();
+            const QString details
+                = playerProblemDetails(QString::fromStdString(reason), currentSettingsFileLine());
+            if (askPlayerMissing(details) != FatalChoice::WaitForPlayer)
+                endAfterFatal();
         }
         std::fprintf(stderr, "pelox: no player yet%s%s%s; waiting for one\n",
             reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
@@ -90,20 +112,14 @@ void maindialogImpl::startWithPlayer()
     showPlayerVolume();
 
     m_port = new SerialPort();
-    const QByteArray portName = configuredPortName();
-    if (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
-        // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
-        std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
-            portName.constData(), m_port->errorText().c_str());
-        std::fflush(stderr);
-        fatalPortUnavailable();
-    }
+    openPortOrEnd();
     m_portPath = QString::fromLocal8Bit(m_port->devicePath().c_str());
 
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
     m_worker->attachPort(*m_port);
-    watchKeySettings(*m_worker, this);
+    watchKeySettings(
+        *m_worker, this, [this](const QStringList &messages) { showSettingsRefused(messages); });
     // The worker runs on its own thread, so these are queued; once the window is gone Qt drops
     // them. Each slot passes the worker's hand-over lock before it uses what came.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
@@ -116,8 +132,53 @@ void maindialogImpl::startWithPlayer()
     m_started = true;
 }
 
+// Until the port opens: the message with the port, the cause and the settings file; Settings…
+// lets the user choose another port and tries again, Close ends the process.
+void maindialogImpl::openPortOrEnd()
+{
+    QByteArray portName = configuredPortName();
+    while (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+        // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
+        std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
+            portName.constData(), m_port->errorText().c_str());
+        std::fflush(stderr);
+        const QString details = portProblemDetails(QFile::decodeName(portName),
+            QString::fromLocal8Bit(m_port->errorText().c_str()), currentSettingsFileLine());
+        if (askPortUnavailable(details) != FatalChoice::Settings)
+            endAfterFatal();
+        // The port Apply wrote, else whatever the file now says.
+        QString applied;
+        // No port is in use yet: Find the unit may try them all, the failed one too.
+        SettingsDialog settings(QString(), nullptr);
+        connect(&settings, &SettingsDialog::portApplied, &settings,
+            [&applied](const QString &port) { applied = port; });
+        settings.exec();
+        portName = applied.isEmpty() ? settledPortName() : QFile::encodeName(applied);
+    }
+}
+
+QString maindialogImpl::portInUse() const
+{
+    return m_started ? QFile::decodeName(m_port->portName().c_str()) : QString();
+}
+
+void maindialogImpl::openSettings()
+{
+    // One dialog at a time: asked again, the open one comes to the front.
+    if (!m_settings) {
+        m_settings = new SettingsDialog(portInUse(), this);
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_started)
+            usePortsApplied(*m_settings, *m_worker);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
 void maindialogImpl::watch()
 {
+    showSettingsFileProblem();
     m_winamp->findWindow();
     if (!m_started) {
         if (!m_winamp->isFound())
@@ -129,7 +190,22 @@ void maindialogImpl::watch()
         return;
     }
     showPlayerVolume();
+    watchPlayer();
     watchUnit();
+}
+
+// Once started, a player that has gone, or the session bus with it, is told in the text view with
+// the window system's reason (where it gives one), until a player is there again.
+void maindialogImpl::watchPlayer()
+{
+    if (m_winamp->isFound()) {
+        m_notices->withdraw(TextViewNotices::Kind::PlayerGone);
+        return;
+    }
+    const std::string reason = defaultWindowSystem().absenceReason();
+    if (!reason.empty())
+        m_notices->show(TextViewNotices::Kind::PlayerGone,
+            tr("Plus de lecteur : %1.").arg(QString::fromStdString(reason)));
 }
 
 // The controller takes a player's volume when it finds the player; the slider follows without
@@ -216,6 +292,8 @@ void maindialogImpl::showTitle(const QString &title)
 {
     m_worker->handOver();
     m_title->setText(title);
+    if (m_titleWatcher)
+        m_titleWatcher(title);
 }
 
 // The status line comes every cycle and changes about once a second (the position): the label is
@@ -245,6 +323,31 @@ void maindialogImpl::showLineLost(const QString &port, const QString &reason)
         tr("Liaison perdue avec l'afficheur sur %1\n(%2).\n"
            "Nouvel essai chaque seconde.")
             .arg(port, reason));
+}
+
+// A settings file that is not used at all (it does not decode, it is too large, ...), as standard
+// error says once, for as long as it stays so.
+void maindialogImpl::showSettingsFileProblem()
+{
+    const QString problem = peloxIniProblem();
+    if (problem.isEmpty())
+        m_notices->withdraw(TextViewNotices::Kind::SettingsFileRefused);
+    else if (!m_notices->shown(TextViewNotices::Kind::SettingsFileRefused)
+        || m_settingsProblem != problem)
+        m_notices->show(TextViewNotices::Kind::SettingsFileRefused, problem);
+    m_settingsProblem = problem;
+}
+
+// The settings lines left out, as standard error gives them (file, line, reason), until the file
+// is read again without them.
+void maindialogImpl::showSettingsRefused(const QStringList &messages)
+{
+    if (messages.isEmpty()) {
+        m_notices->withdraw(TextViewNotices::Kind::SettingsRefused);
+        return;
+    }
+    m_notices->show(TextViewNotices::Kind::SettingsRefused,
+        tr("Réglages laissés de côté :\n%1").arg(messages.join(QLatin1Char('\n'))));
 }
 
 void maindialogImpl::showLineRestored()

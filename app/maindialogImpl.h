@@ -9,10 +9,17 @@
 
 #include "maindialogBase.h"
 
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
 class ElidedTitle;
 class QTimer;
 class RemoteThread;
 class SerialPort;
+class SettingsDialog;
 class TextViewNotices;
 class WinampControl;
 
@@ -31,6 +38,16 @@ public:
 
     // The worker, which outlives the window: main lets its last cycle end before the process does.
     RemoteThread *worker() const { return m_worker; }
+    // The name of the port the worker has open (as PELOX.INI gives it); empty before it has one.
+    QString portInUse() const;
+    // The settings dialog, not modal, for the port in use.
+    void openSettings();
+    // Called with the title label's every new text (the display title of the followed player).
+    // A plain call, not a signal: the window's meta-object keeps the original's six slots alone.
+    void setTitleWatcher(std::function<void(const QString &)> watcher)
+    {
+        m_titleWatcher = std::move(watcher);
+    }
 
 public slots:
     void play_click() override;
@@ -43,9 +60,11 @@ public slots:
 private:
     // The start-up from the player found on: the slider, the serial port, the worker.
     void startWithPlayer();
+    void openPortOrEnd();
     // Each tick of m_watch: the wait for a player, then the player's volume and the unit.
     void watch();
     void showPlayerVolume();
+    void watchPlayer();
     void watchUnit();
 
     // Applied on the GUI thread, in the order the worker emitted them.
@@ -55,6 +74,8 @@ private:
     // The lost-link notice in the text view, and its removal once the port is back.
     void showLineLost(const QString &port, const QString &reason);
     void showLineRestored();
+    void showSettingsRefused(const QStringList &messages);
+    void showSettingsFileProblem();
 
     WinampControl *m_winamp = nullptr;
     ElidedTitle *m_title = nullptr;
@@ -66,4 +87,7 @@ private:
     bool m_showingPlayerVolume = false; // the slider moves to the player's volume: send nothing
     bool m_lineLost = false; // between the worker's lineLost and lineRestored
     QString m_portPath; // the device the port's name stands for
+    std::function<void(const QString &)> m_titleWatcher;
+    QString m_settingsProblem; // the settings file's problem shown, if any
+    QPointer<SettingsDialog> m_settings; // the settings dialog while it is open
 };

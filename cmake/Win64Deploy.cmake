@@ -21,7 +21,7 @@ set(copy_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pelox_win64_runtime_dlls} ${bin})
 if(PELOX_WITH_QT)
     set(pelox_win64_qt_dlls $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui>
-        $<TARGET_FILE:Qt6::Widgets>)
+        $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Network>)
     list(APPEND copy_commands
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pelox_win64_qt_dlls}
             $<TARGET_FILE:Qt6::Test> ${bin}

@@ -30,6 +30,11 @@ DisplayUnit::DisplayUnit(SerialPort &port)
     clearScreen(7);
 }
 
+DisplayUnit::DisplayUnit(SerialPort &port, Quiet)
+    : m_port(port)
+{
+}
+
 bool DisplayUnit::transact(std::uint8_t *frame, std::uint8_t count)
 {
     // The whole frame's length travels as one byte, so 254 bytes before the checksum is the most.

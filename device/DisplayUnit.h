@@ -21,6 +21,10 @@ public:
 
     // Binds to the port (not owned) and sends clearScreen with 7 attempts, result ignored.
     explicit DisplayUnit(SerialPort &port);
+    // Binds to the port without a word to the unit: for asking a port that may hold another
+    // device whether a display unit answers there.
+    enum class Quiet { Binding };
+    DisplayUnit(SerialPort &port, Quiet);
 
     bool clearScreen(int attempts);
     bool readKey(std::uint32_t &keyCode, int attempts);

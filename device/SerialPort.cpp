@@ -41,6 +41,7 @@ int SerialPort::open(
     int error = 0;
     m_handle = serial_native::open(m_name.c_str(), baudRate, assertDtr, readTimeoutConstant, error);
     m_error = isOpen() ? std::string() : serial_native::describeError(error, m_name.c_str());
+    m_errorCode = isOpen() ? 0 : error;
     if (isOpen())
         noteAnswer();
     return isOpen() ? 1 : -1;
@@ -51,6 +52,12 @@ int SerialPort::reopen()
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const std::string name = m_name;
     return open(name.c_str(), m_baudRate, m_assertDtr, m_readTimeoutConstant);
+}
+
+int SerialPort::openAs(const char *portName)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return open(portName, m_baudRate, m_assertDtr, m_readTimeoutConstant);
 }
 
 std::uint8_t SerialPort::readByte()
@@ -178,10 +185,17 @@ std::string SerialPort::errorText() const
     return m_error;
 }
 
+int SerialPort::errorCode() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_errorCode;
+}
+
 void SerialPort::noteLost(int error)
 {
     if (m_lost)
         return;
     m_lost = true;
     m_error = serial_native::describeError(error, m_name.c_str());
+    m_errorCode = error;
 }

@@ -44,6 +44,8 @@ public:
     bool lineLost();
     // Closes the port and opens the name of the last open() again with the same settings.
     int reopen();
+    // Closes the port and opens portName with the last open()'s settings.
+    int openAs(const char *portName);
     // The name given to the last open().
     std::string portName() const;
     // The device that name stands for ("COM1" is /dev/ttyS0 on Linux).
@@ -57,6 +59,9 @@ public:
     // Why the last open() failed, or why the line was lost: the system's reason, with what the
     // user can do about it where that is known. Empty while neither happened.
     std::string errorText() const;
+    // The system's code (errno, GetLastError) of the failure errorText describes; 0 for none or a
+    // plain hang-up.
+    int errorCode() const;
 
     // Held by one exchange with the display unit, from its purge to its last reply byte. Every
     // operation above also takes it, so a raw write from another thread never lands mid-exchange.
@@ -69,6 +74,7 @@ private:
     std::int32_t m_failures = 0;
     bool m_lost = false;
     std::string m_error;
+    int m_errorCode = 0;
     // The last open()'s arguments, for reopen().
     std::string m_name;
     std::uint32_t m_baudRate = 0;

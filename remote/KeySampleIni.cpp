@@ -2,25 +2,19 @@
 #include "KeySampleIni.h"
 
 #include "KeySampling.h"
-#include "PeloxIni.h"
+#include "SettingsRegistry.h"
 
 #include <QDir>
 
 int configuredKeySampleMs(int periodMs, std::FILE *errors)
 {
-    QString path;
-    const PeloxIniEntry *setting = nullptr;
-    const std::vector<PeloxIniEntry> entries = peloxIniGroup(QStringLiteral("Remote"), &path);
-    for (const PeloxIniEntry &entry : entries) {
-        if (entry.key == QLatin1String("KeySampleMs"))
-            setting = &entry; // the last one written wins, as for every other key
-    }
-    if (!setting)
+    const SettingValue setting = settingValue(Setting::KeySampleMs);
+    if (!setting.written)
         return DefaultKeySampleMs;
-    const KeySampleSetting parsed = parseKeySampleMs(setting->value.toStdString(), periodMs);
+    const KeySampleSetting parsed = parseKeySampleMs(setting.text.toStdString(), periodMs);
     if (!parsed.error.empty()) {
         std::fprintf(errors, "%s:%d: [Remote] KeySampleMs: %s; %d ms applies\n",
-            QDir::toNativeSeparators(path).toLocal8Bit().constData(), setting->line,
+            QDir::toNativeSeparators(setting.path).toLocal8Bit().constData(), setting.line,
             parsed.error.c_str(), DefaultKeySampleMs);
         std::fflush(errors);
     }

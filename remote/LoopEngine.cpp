@@ -88,8 +88,10 @@ void LoopEngine::run(const std::atomic<bool> &stop)
     m_lastKey = DisplayUnit::NoKey;
     m_lastKeyRead = Clock::now();
     while (!stop.load()) {
-        runCycle();
-        if (m_port && m_port->lineLost())
+        const bool opened = takePortChange();
+        if (opened)
+            runCycle();
+        if (m_port && (!opened || m_port->lineLost()))
             recoverLine(stop);
     }
 }
@@ -156,14 +158,15 @@ void LoopEngine::recoverLine(const std::atomic<bool> &stop)
             refreshStatus();
             continue;
         }
-        if (m_port->reopen() == 1)
+        if (reopenPort() == 1)
             break;
         nextTry = Clock::now() + ReopenInterval;
     }
 
-    std::fprintf(stderr, "pelox: the display unit is back on %s\n", name.c_str());
+    const std::string back = m_port->portName(); // another one when a new port was asked for
+    std::fprintf(stderr, "pelox: the display unit is back on %s\n", back.c_str());
     std::fflush(stderr);
-    m_events.portRestored(name);
+    m_events.portRestored(back);
     // As at start-up: the binding's clearing now, the next cycle then enters the current mode
     // (clear, 'Y', level, its screen in full).
     m_display->clearScreen(LcdAttempts);

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 class DisplayUnit;
@@ -52,6 +54,11 @@ public:
     // More codes for rows of the key table (PELOX.INI's [Keys]), replacing those given before.
     // Safe from any thread: the next poll uses them.
     void setKeyAliases(const std::vector<KeyAlias> &aliases);
+
+    // Closes the port and opens name instead at the start of the next cycle, as a reconnect does
+    // (a name that does not open is tried again once a second, as a lost line is). Safe from any
+    // thread.
+    void usePort(const std::string &name);
 
     // Runs cycles until stop is set (tested before the first cycle and after every cycle).
     void run(const std::atomic<bool> &stop);
@@ -102,6 +109,11 @@ private:
     void digitModeScreen();
 
     void recoverLine(const std::atomic<bool> &stop);
+    // The port change asked for by usePort, made at a cycle's start (LoopPortChange.cpp): false
+    // when the new name did not open.
+    bool takePortChange();
+    // One try to open the port again: the name last asked for when there is one, else the same.
+    int reopenPort();
 
     WindowSystem &m_windowSystem;
     LoopEvents &m_events;
@@ -142,4 +154,9 @@ private:
     // The lookup of key codes, replaced whole by setKeyAliases, searched under its lock.
     mutable std::mutex m_keysLock;
     std::unique_ptr<KeyLookup> m_keys;
+
+    // The port name usePort asked for and the loop has not yet opened.
+    std::mutex m_portChangeLock;
+    std::optional<std::string> m_portChange;
+    std::optional<std::string> portChange();
 };

@@ -94,6 +94,11 @@ void RemoteThread::toggleVisibility()
     emit visibilityToggleRequested();
 }
 
+void RemoteThread::usePort(const QByteArray &port)
+{
+    m_engine.usePort(port.toStdString());
+}
+
 void RemoteThread::portLost(const std::string &port, const std::string &reason)
 {
     const QString name = QString::fromLocal8Bit(port.c_str());

@@ -8,6 +8,7 @@
 #include "LoopEngine.h"
 #include "LoopEvents.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
@@ -48,6 +49,9 @@ public:
 
     // Asks the loop to end after the cycle in progress; returns at once. Safe from any thread.
     virtual void stop();
+    // Closes the port and opens port instead between two cycles, as a reconnect does (a name that
+    // does not open is tried once a second). Safe from any thread.
+    void usePort(const QByteArray &port);
     // More codes for rows of the key table (PELOX.INI's [Keys]), replacing those given before;
     // without any, only the table's own codes act. Safe from any thread: the next poll uses them.
     void setKeyAliases(const std::vector<KeyAlias> &aliases);

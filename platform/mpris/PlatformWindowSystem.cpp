@@ -3,8 +3,8 @@
 // Winamp's window, without Player=, the one it chooses. The names are looked up in PELOX.INI at
 // most every 100 ms: the searches of one cycle share one look at the file.
 #include "MprisWindowSystem.h"
-#include "PeloxIni.h"
 #include "SettingMemo.h"
+#include "SettingsRegistry.h"
 
 namespace {
 constexpr std::chrono::milliseconds SettingLookInterval { 100 };
@@ -15,7 +15,10 @@ WindowSystem &platformWindowSystem()
     // Never destroyed: the worker thread may still be answering a message while the process ends.
     static MprisWindowSystem *const instance = [] {
         auto *memo = new SettingMemo(
-            [](const char *key) { return peloxSetting(QString::fromLatin1(key)).toString(); },
+            [](const char *key) {
+                const SettingInfo *info = findSetting(QString::fromLatin1(key));
+                return info ? settingText(info->setting) : QString();
+            },
             SettingLookInterval);
         MprisWindowSystem::Options options;
         options.setting

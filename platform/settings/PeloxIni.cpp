@@ -40,6 +40,7 @@ struct IniSnapshot
 {
     Version version;
     IniText ini;
+    QString problem; // why the file was not used; empty when it was (or when there is none)
 };
 
 Version currentVersion()
@@ -48,10 +49,14 @@ Version currentVersion()
     return { path, path.isEmpty() ? IniFileStamp {} : iniFileStamp(path) };
 }
 
+QString problemLine(const QString &path, const QString &text)
+{
+    return QStringLiteral("settings file %1 %2").arg(QDir::toNativeSeparators(path), text);
+}
+
 void report(const QString &path, const QString &text)
 {
-    std::fprintf(stderr, "pelox: settings file %s %s\n",
-        QDir::toNativeSeparators(path).toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fprintf(stderr, "pelox: %s\n", problemLine(path, text).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -70,10 +75,17 @@ std::shared_ptr<const IniSnapshot> readSnapshot(const Version &version)
     if (!read.stamp.exists) // gone since it was found
         return snapshot;
     if (!read.problem.isEmpty()) {
+        snapshot->problem = read.problem;
         report(version.path, read.problem + QStringLiteral("; the built-in settings apply"));
         return snapshot;
     }
     snapshot->ini = parseIniText(read.bytes, PeloxIniMaxEntries);
+    if (!snapshot->ini.problem.isEmpty()) {
+        snapshot->problem = snapshot->ini.problem;
+        report(
+            version.path, snapshot->ini.problem + QStringLiteral("; the built-in settings apply"));
+        return snapshot;
+    }
     if (snapshot->ini.firstLineLeftOut > 0)
         report(version.path,
             QStringLiteral("holds more than %1 settings; line %2 and those after it are ignored")
@@ -199,7 +211,32 @@ std::vector<PeloxIniEntry> peloxIniGroup(const QString &group, QString *path)
     const std::shared_ptr<const IniSnapshot> copy = settings().current();
     if (path)
         *path = copy->version.stamp.exists ? copy->version.path : QString();
-    return copy->ini.groups.value(group);
+    return copy->ini.groups.value(iniGroupKey(group));
+}
+
+std::optional<PeloxIniEntry> peloxIniEntry(const QString &key, QString *path)
+{
+    const std::shared_ptr<const IniSnapshot> copy = settings().current();
+    if (path)
+        *path = copy->version.stamp.exists ? copy->version.path : QString();
+    const auto found = copy->ini.entries.constFind(iniValueKey(key));
+    if (found == copy->ini.entries.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString peloxIniProblem()
+{
+    const std::shared_ptr<const IniSnapshot> copy = settings().current();
+    return copy->problem.isEmpty()
+        ? QString()
+        : problemLine(
+            copy->version.path, copy->problem + QStringLiteral("; the built-in settings apply"));
+}
+
+IniEncoding peloxIniEncoding()
+{
+    return settings().current()->ini.encoding;
 }
 
 bool peloxIniSettling()

@@ -2,6 +2,7 @@
 // own, which are left to Qt, and which are refused; and which language the UI languages and
 // PELOX.INI's [General] Language give.
 #include "CommandLine.h"
+#include "SettingsRegistry.h"
 #include "Translation.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,12 @@ TEST(CommandLine, OwnOptionsQtsOptionsAndRefusals)
         A action;
         bool waitForPlayer;
         const char *error;
+        bool hidden = false;
     } rows[] = {
         { {}, A::Run, false, "" },
         { { "--wait-for-player" }, A::Run, true, "" },
+        { { "--wait-for-player", "--hidden" }, A::Run, true, "", true },
+        { { "-hidden" }, A::Refuse, false, "unknown option -hidden" },
         { { "--help" }, A::Help, false, "" },
         { { "-h" }, A::Help, false, "" },
         { { "--version" }, A::Version, false, "" },
@@ -53,6 +57,7 @@ TEST(CommandLine, OwnOptionsQtsOptionsAndRefusals)
         EXPECT_EQ(line.action, row.action) << name;
         EXPECT_EQ(line.waitForPlayer, row.waitForPlayer) << name;
         EXPECT_EQ(line.error, row.error) << name;
+        EXPECT_EQ(line.hidden, row.hidden) << name;
     }
 }
 
@@ -85,3 +90,14 @@ TEST(Translation, LanguageFromTheSettingElseTheFirstKnownUiLanguage)
 }
 
 } // namespace
+
+// --help names every setting with its default, from the same table as the user guide's.
+TEST(CommandLine, HelpListsEverySettingOfTheRegistry)
+{
+    const std::string usage = commandLineUsage();
+    for (const SettingInfo &info : settingsRegistry()) {
+        const std::string entry
+            = std::string("[") + info.section + "] " + info.key + "=" + info.defaultValue;
+        EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+    }
+}

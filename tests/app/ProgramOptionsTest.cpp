@@ -82,12 +82,12 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptionsOfTheThreePrograms)
 // The fatal message of a start without a player, in the language chosen.
 TEST(ProgramOptions, TextsAreFrenchInCAndFrenchLocalesEnglishInEnglishOnesUnlessTheIniSays)
 {
-    const QString french = QStringLiteral(
-        "message title=Pelox text=Winamp Introuvable\\nrelancez Winamp puis Pelox\\n\\n\\n"
-        "FERMETURE DE L'APPLICATION");
-    const QString english = QStringLiteral(
-        "message title=Pelox text=Winamp not found\\nstart Winamp, then Pelox again\\n\\n\\n"
-        "THE APPLICATION IS CLOSING");
+    const QString french = QString::fromUtf8(
+        "message title=Pelox text=Lecteur multimédia introuvable\\nlancez un lecteur multimédia "
+        "(VLC, mpv, Rhythmbox…)\\npuis Pelox");
+    const QString english = QString::fromUtf8(
+        "message title=Pelox text=No media player found\\nstart a media player (VLC, mpv, "
+        "Rhythmbox…)\\nthen Pelox");
     const struct
     {
         const char *lang;

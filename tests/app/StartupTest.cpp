@@ -29,9 +29,10 @@ extern "C" const char *__tsan_default_options()
 
 namespace {
 
-const QString NoWinampText = QStringLiteral(
-    "message title=Pelox text=Winamp Introuvable\\nrelancez Winamp puis Pelox\\n\\n\\nFERMETURE DE "
-    "L'APPLICATION");
+// On Linux the players are media players on the session bus, and the message says so.
+const QString NoWinampText = QString::fromUtf8(
+    "message title=Pelox text=Lecteur multimédia introuvable\\nlancez un lecteur multimédia (VLC, "
+    "mpv, Rhythmbox…)\\npuis Pelox");
 const QString NoPortText = QString::fromUtf8(
     "message title=Pelox text=Problème d'ouverture du port COM\\nPort COM déjà ouvert\\nou "
     "inexistant !\\nModifier le port COM dans\\ndans le fichier PELOX.INI");
@@ -57,6 +58,18 @@ void expectFatalEnd(const PeloxRun &run, const QString &message)
     ASSERT_EQ(shown.size(), 1) << run.driverLog.join('\n').toStdString();
     EXPECT_TRUE(shown[0].startsWith("shown QMessageBox ")) << shown[0].toStdString();
     EXPECT_EQ(run.driverLog.last(), "answered");
+}
+
+// The message's details line (its lines below the original text), escaped as the driver logs it.
+QString detailsOf(const PeloxRun &run)
+{
+    const QStringList details = linesStartingWith(run.driverLog, "details ");
+    return details.size() == 1 ? details[0].mid(8) : QString();
+}
+
+QString settingsLineFor(const QString &ini)
+{
+    return QStringLiteral("Fichier de réglages : ") + QDir(ini).absolutePath();
 }
 
 // Every pelox started here inherits the scratch settings' XDG_CONFIG_HOME, so the machine's own
@@ -100,17 +113,28 @@ TEST_F(Startup, WithoutWinampItSaysSoAndNeverOpensThePort)
         const char *why;
     };
     const Case cases[] = {
-        { QString(), "pelox: Winamp not found: no D-Bus session bus" },
-        { m_bus.address(), "pelox: Winamp not found: no MPRIS player on the session bus\n" },
+        { QString(), "no D-Bus session bus" },
+        { m_bus.address(), "no MPRIS player on the session bus" },
     };
     for (const Case &c : cases) {
         const QString &address = c.address;
         SCOPED_TRACE(address.isEmpty() ? "no bus" : "bus without a player");
         const PeloxRun run = runPelox(m_dir.path(), address);
         expectFatalEnd(run, NoWinampText);
-        EXPECT_TRUE(run.standardError.contains(QLatin1String(c.why)))
+        EXPECT_TRUE(run.standardError.contains(
+            QStringLiteral("pelox: Winamp not found: ") + QLatin1String(c.why)))
             << run.standardError.toStdString();
-        EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
+        // Below the first lines: why (as on stderr), what waiting does, the settings file in use.
+        const QString details = detailsOf(run);
+        EXPECT_TRUE(details.startsWith(QStringLiteral("Cause : ") + QLatin1String(c.why)))
+            << details.toStdString();
+        EXPECT_TRUE(details.endsWith(
+            QString::fromUtf8("\\nAttendre un lecteur : Pelox démarre dès qu'il en voit un.\\n")
+            + settingsLineFor(path("PELOX.INI"))))
+            << details.toStdString();
+        EXPECT_EQ(linesStartingWith(run.driverLog, "buttons "),
+            QStringList { QStringLiteral("buttons Attendre un lecteur|Fermer") });
+        EXPECT_EQ(run.driverLog.size(), 5) << run.driverLog.join('\n').toStdString();
         EXPECT_FALSE(watch.wasOpened());
         EXPECT_EQ(link.bytesReceived(), 0u);
     }
@@ -143,11 +167,129 @@ TEST_F(Startup, WithWinampButNoUsablePortItSaysSoAfterFindingWinamp)
         ASSERT_TRUE(writePeloxIni(m_dir, row.port));
         const PeloxRun run = runPelox(m_dir.path(), m_bus.address());
         expectFatalEnd(run, NoPortText);
-        EXPECT_EQ(run.driverLog.size(), 3) << run.driverLog.join('\n').toStdString();
+        EXPECT_EQ(run.driverLog.size(), 5) << run.driverLog.join('\n').toStdString();
         EXPECT_TRUE(run.standardError.contains(
             "pelox: cannot open the serial port \"" + row.port + "\": " + row.reason))
             << run.standardError.toStdString();
+        // Below the first lines: the port, the cause, the settings file in use.
+        EXPECT_EQ(detailsOf(run),
+            QStringLiteral("Port : ") + (row.port.isEmpty() ? "(aucun nom)" : row.port)
+                + "\\nCause : " + row.reason + "\\n" + settingsLineFor(path("PELOX.INI")))
+            << run.driverLog.join('\n').toStdString();
+        EXPECT_EQ(linesStartingWith(run.driverLog, "buttons "),
+            QStringList { QString::fromUtf8("buttons Réglages…|Fermer") });
     }
+}
+
+// Settings… on the port message opens the settings dialog; once it has named a port that opens,
+// Pelox starts as it would have with that port, without another start.
+TEST_F(Startup, APortChosenInTheSettingsFromThePortMessageStartsPelox)
+{
+    ASSERT_TRUE(startWinamp());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, path("missing")));
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_BUTTON"), QString::fromUtf8("Réglages…"));
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_SETTINGS"),
+        path("PELOX.INI") + "=[Serial]\\nPort=" + QString::fromStdString(link.path()) + "\\n");
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    const PeloxRun run = runPelox(m_dir.path(), m_bus.address(), extra);
+    const std::string log = run.driverLog.join('\n').toStdString();
+    ASSERT_TRUE(run.finished) << log;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(linesStartingWith(run.driverLog, "message "), QStringList { NoPortText }) << log;
+    EXPECT_EQ(linesStartingWith(run.driverLog, "shown SettingsDialog ").size(), 1) << log;
+    EXPECT_EQ(linesStartingWith(run.driverLog, "shown maindialogImpl ").size(), 1) << log;
+    EXPECT_EQ(linesStartingWith(run.driverLog, "status ").size(), 1) << log;
+    ASSERT_FALSE(unit.frames().empty());
+    EXPECT_EQ(unit.frames()[0].opcode, 'C');
+}
+
+// "Wait for a player" on the no-player message does what --wait-for-player does: the window
+// waits, and Pelox starts once a player appears.
+TEST_F(Startup, WaitingFromTheNoPlayerMessageStartsWhenAPlayerAppears)
+{
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+
+    QProcess pelox;
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_BUTTON"), QStringLiteral("Attendre un lecteur"));
+    extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
+    pelox.setProcessEnvironment(peloxEnvironment(m_dir.path(), m_bus.address(), extra));
+    pelox.setWorkingDirectory(m_dir.path());
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
+    ASSERT_TRUE(pelox.waitForStarted(5000));
+    QFile logFile(path("driver.log"));
+    const auto logHas = [&logFile](const char *line) {
+        if (!logFile.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        const bool found = QString::fromUtf8(logFile.readAll()).contains(QLatin1String(line));
+        logFile.close();
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return logHas("shown maindialogImpl "); }, 15000))
+        << pelox.readAllStandardError().toStdString();
+    EXPECT_FALSE(logHas("\nstatus ")); // no player, no cycle yet
+    ASSERT_TRUE(startWinamp());
+    EXPECT_TRUE(pelox.waitForFinished(20000)) << pelox.readAllStandardError().toStdString();
+    EXPECT_EQ(pelox.exitCode(), 0);
+    EXPECT_TRUE(logHas("clicked Attendre un lecteur"));
+    EXPECT_TRUE(logHas("\nstatus "));
+}
+
+// A session bus lost while Pelox runs is told in the window's text view, not only on standard
+// error, and the notice goes once a player is there again.
+TEST_F(Startup, ALostBusIsToldInTheWindowUntilAPlayerIsBack)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start(QStringLiteral("unix:path=") + path("bus")));
+    TestPlayerProcess player(uniqueName("lostbus"),
+        QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, bus.address());
+    ASSERT_TRUE(player.start());
+    EmulatedUnit unit;
+    PtyLink link(unit);
+    ASSERT_TRUE(link.start(path("unit").toStdString())) << link.error();
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(link.path())));
+
+    QProcess pelox;
+    pelox.setProcessEnvironment(peloxEnvironment(m_dir.path(), bus.address()));
+    pelox.setWorkingDirectory(m_dir.path());
+    pelox.start(QStringLiteral(PELOX_BINARY), {});
+    ASSERT_TRUE(pelox.waitForStarted(5000));
+    const auto noticeLines = [this] {
+        QFile log(path("driver.log"));
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList();
+        return linesStartingWith(QString::fromUtf8(log.readAll()).split('\n'), "notice");
+    };
+    const auto logHas = [this](const char *start) {
+        QFile log(path("driver.log"));
+        return log.open(QIODevice::ReadOnly | QIODevice::Text)
+            && !linesStartingWith(QString::fromUtf8(log.readAll()).split('\n'), start).isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return logHas("status "); }, 15000))
+        << pelox.readAllStandardError().toStdString();
+    EXPECT_TRUE(noticeLines().isEmpty());
+
+    ASSERT_TRUE(bus.restart()); // every connection, the player's too, is lost
+    ASSERT_TRUE(waitUntil([&] { return !noticeLines().isEmpty(); }, 15000))
+        << pelox.readAllStandardError().toStdString();
+    EXPECT_TRUE(noticeLines().first().startsWith(QStringLiteral("notice Plus de lecteur : no ")))
+        << noticeLines().join('\n').toStdString();
+
+    TestPlayerProcess back(uniqueName("lostbus"),
+        QStringList { QStringLiteral("--status"), QStringLiteral("Playing") }, bus.address());
+    ASSERT_TRUE(back.start());
+    EXPECT_TRUE(waitUntil([&] { return noticeLines().endsWith(QStringLiteral("notice ")); }, 15000))
+        << noticeLines().join('\n').toStdString();
+    pelox.kill();
+    pelox.waitForFinished(5000);
 }
 
 TEST_F(Startup, ClosingTheWindowMidCycleEndsTheProcessCleanly)

@@ -509,3 +509,46 @@ TEST_F(WindowActions, ASilentUnitIsToldAfterFiveSecondsAndTheNoticeGoesWhenItAns
     m_unit.setSilent(false);
     EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 20000)) << notice().toStdString();
 }
+
+// A [Keys] line left out is told in the text view as on standard error, naming the file and the
+// line; the notice goes once the file is fixed.
+TEST_F(WindowActions, SettingsLinesLeftOutAreToldInTheTextViewUntilTheFileIsFixed)
+{
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, QString::fromStdString(m_link.path()), "[Keys]\n0x12345678=0x800F0001\n"));
+    createWindow();
+    const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
+    const QString ini = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("PELOX.INI")));
+    EXPECT_EQ(notice(),
+        QString::fromUtf8("Réglages laissés de côté :\n") + ini
+            + ":4: [Keys] \"0x12345678\" is not a code of the key table; line ignored");
+
+    ASSERT_TRUE(writePeloxIni(
+        m_dir, QString::fromStdString(m_link.path()), "[Keys]\n0x02730C00=0x800F0420\n"));
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 10000)) << notice().toStdString();
+}
+
+// A settings file that Pelox cannot read at all (here UTF-16 without its byte order mark) is told
+// in the text view, as on standard error, and the notice goes once the file reads again.
+TEST_F(WindowActions, ASettingsFileThatDoesNotDecodeIsToldInTheTextView)
+{
+    createWindow();
+    ASSERT_TRUE(waitForStatusUpdates(1));
+    const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
+    EXPECT_TRUE(notice().isEmpty());
+
+    QFile ini(m_dir.filePath(QStringLiteral("PELOX.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString text = QStringLiteral("[Serial]\nPort=") + QString::fromStdString(m_link.path());
+    ini.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    ini.close();
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }, 10000));
+    EXPECT_TRUE(notice().contains(QDir::toNativeSeparators(ini.fileName())))
+        << notice().toStdString();
+    EXPECT_TRUE(notice().contains(QLatin1String("holds NUL bytes"))) << notice().toStdString();
+    EXPECT_TRUE(notice().endsWith(QLatin1String("the built-in settings apply")))
+        << notice().toStdString();
+
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link.path())));
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); }, 10000)) << notice().toStdString();
+}

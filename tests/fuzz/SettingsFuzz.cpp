@@ -1,7 +1,8 @@
 // Fuzzing harness: PELOX.INI's text as the settings layer parses it, and the [Keys], [Serial] and
 // [Linux] settings read from it. The input is the file's bytes, any of them. Besides the
 // sanitizers: every line kept is a trimmed key and value with its line's number, in file order;
-// a setting's value is its last line's text after the first '=', as written; the lines written
+// a setting's value is its last line's text after the first '=', as written (its bytes too, in an
+// 8-bit file), found whatever the case of its section and key; the lines written
 // back as a file parse to the same lines; a smaller cap keeps a prefix and names the first line
 // left out; and [Keys] keeps to its caps and gives only usable aliases: a code of the table's
 // rows, never no-key, never a row's own code, never one code to two rows.
@@ -36,19 +37,31 @@ std::vector<Placed> inFileOrder(const IniText &ini)
     return all;
 }
 
-void checkLines(const std::vector<Placed> &all, const QList<QStringView> &rawLines)
+// The decoded text as the file's characters: an 8-bit file's bytes as UTF-8 text.
+QString asWritten(const IniDecoded &decoded, QStringView piece)
+{
+    return decoded.encoding == IniEncoding::EightBit ? QString::fromUtf8(piece.toLatin1())
+                                                     : piece.toString();
+}
+
+void checkLines(
+    const std::vector<Placed> &all, const IniDecoded &decoded, const QList<QStringView> &rawLines)
 {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const PeloxIniEntry &entry = all[i].entry;
         fuzzCheck(entry.line >= 1 && entry.line <= rawLines.size(), "a line number of the file");
         fuzzCheck(i == 0 || all[i - 1].entry.line < entry.line, "one entry a line");
-        fuzzCheck(
-            !entry.key.isEmpty() && entry.key == entry.key.trimmed() && !entry.key.contains(u'='),
-            "a key is trimmed, not empty, without '='");
-        fuzzCheck(entry.value == entry.value.trimmed(), "a value is trimmed");
-        const QStringView raw = rawLines[entry.line - 1].trimmed();
-        fuzzCheck(raw.mid(raw.indexOf(u'=') + 1).trimmed() == entry.value,
+        const IniLine split = splitIniLine(rawLines[entry.line - 1]);
+        fuzzCheck(split.kind == IniLineKind::Entry && !split.name.isEmpty()
+                && !split.name.contains(u'=') && asWritten(decoded, split.name) == entry.key,
+            "a key is the line's text before '=', not empty");
+        const QStringView raw = rawLines[entry.line - 1];
+        const QString after = asWritten(decoded, raw.mid(raw.indexOf(u'=') + 1));
+        fuzzCheck(after.trimmed() == entry.value.trimmed(),
             "the value is the line's text after '=', as written");
+        fuzzCheck(
+            decoded.encoding != IniEncoding::EightBit || entry.bytes == split.value.toLatin1(),
+            "an 8-bit file's value keeps its bytes");
     }
 }
 
@@ -62,22 +75,25 @@ void checkSettings(const IniText &ini, const std::vector<Placed> &all)
         const QString group = name.section(u'/', 0, 0), field = name.section(u'/', 1);
         const Placed *last = nullptr;
         for (const Placed &placed : all)
-            if (placed.group == group && placed.entry.key == field)
+            if (placed.group == iniGroupKey(group)
+                && placed.entry.key.compare(field, Qt::CaseInsensitive) == 0)
                 last = &placed;
-        const auto found = ini.values.constFind(iniValueKey(name));
+        const auto found = ini.values.constFind(iniValueKey(name.toUpper()));
         fuzzCheck((found != ini.values.constEnd()) == (last != nullptr), "a setting is found");
         fuzzCheck(!last || *found == last->entry.value, "the last line of a key counts");
     }
 }
 
 // The lines written back, a header before each, parse to the same groups, keys and values.
-void checkWrittenBack(const std::vector<Placed> &all)
+void checkWrittenBack(
+    const std::vector<Placed> &all, const IniDecoded &decoded, const QList<QStringView> &rawLines)
 {
-    QByteArray text;
+    QString text;
     for (const Placed &placed : all)
-        text += "[" + placed.group.toUtf8() + "]\n" + placed.entry.key.toUtf8() + "="
-            + placed.entry.value.toUtf8() + "\n";
-    const std::vector<Placed> again = inFileOrder(parseIniText(text, PeloxIniMaxEntries));
+        text += u'[' + placed.group + QStringLiteral("]\n")
+            + rawLines[placed.entry.line - 1].toString() + u'\n';
+    const std::vector<Placed> again
+        = inFileOrder(parseIniText(encodeIniText(text, decoded.encoding), PeloxIniMaxEntries));
     fuzzCheck(again.size() == all.size(), "written back, the same number of lines");
     for (std::size_t i = 0; i < all.size(); ++i)
         fuzzCheck(again[i].group == all[i].group && again[i].entry.key == all[i].entry.key
@@ -129,14 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const IniText ini = parseIniText(bytes, PeloxIniMaxEntries);
-    const QByteArray bom("\xEF\xBB\xBF");
-    const QString text = QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
-    const QList<QStringView> rawLines = QStringView(text).split(u'\n');
+    const IniDecoded decoded = decodeIniText(bytes);
+    fuzzCheck(decoded.problem == ini.problem, "a file refused is refused whole");
+    fuzzCheck(decoded.problem.isEmpty() || ini.groups.isEmpty(), "nothing of a refused file");
+    const QList<QStringView> rawLines = QStringView(decoded.text).split(u'\n');
     const std::vector<Placed> all = inFileOrder(ini);
-    checkLines(all, rawLines);
+    checkLines(all, decoded, rawLines);
     checkSettings(ini, all);
-    checkWrittenBack(all);
+    checkWrittenBack(all, decoded, rawLines);
     checkCap(bytes, size > 0 ? data[0] % 8 : 0, all);
-    checkKeys(ini.groups.value(QStringLiteral("Keys")));
+    checkKeys(ini.groups.value(iniGroupKey(QStringLiteral("Keys"))));
     return 0;
 }

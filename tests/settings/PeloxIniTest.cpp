@@ -251,7 +251,8 @@ TEST_F(PeloxIniTest, GroupLinesInFileOrderWithTheirNumbers)
     const std::vector<PeloxIniEntry> general = peloxIniGroup(QStringLiteral("General"));
     ASSERT_EQ(general.size(), 1u);
     EXPECT_EQ(general[0].line, 1);
-    EXPECT_TRUE(peloxIniGroup(QStringLiteral("keys")).empty()) << "group names are exact";
+    EXPECT_EQ(peloxIniGroup(QStringLiteral("kEYS")).size(), std::size(expected))
+        << "group names are compared without regard to case";
     EXPECT_TRUE(peloxIniGroup(QStringLiteral("Linux")).empty());
     EXPECT_EQ(port(), "COM3") << "the same file still answers settings";
 }

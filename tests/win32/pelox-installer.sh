@@ -216,8 +216,9 @@ expect_uninstalled() {
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 run_value() { "$wine" reg query "$run_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 \{1,\}REG_SZ \{1,\}//p"; }
 
-# Starting with Windows turned on, as the user would, beside another program's login entry.
-"$wine" reg add "$run_key" /v Pelox /d "\"$install_dir_win\\pelox.exe\" --wait-for-player" /f >/dev/null 2>&1
+# Starting with Windows turned on, as the settings dialog does it, beside another program's login
+# entry.
+"$wine" reg add "$run_key" /v Pelox /d "\"$install_dir_win\\pelox.exe\" --wait-for-player --hidden" /f >/dev/null 2>&1
 "$wine" reg add "$run_key" /v OtherProgram /d 'C:\other.exe' /f >/dev/null 2>&1
 printf 'kept\r\n' >"$(dirname "$user_ini")/notes.txt"
 uninstall "$install_dir_win"

@@ -4,14 +4,23 @@
 // named by PELOX_TEST_DRIVER_LOG, one line per event:
 //   shown <class> pos=<x>,<y> size=<w>x<h> title=<text>    a top-level window appeared
 //   message title=<text> text=<text>                        a message box appeared
+//   details <text>                                          its informative text, when it has one
+//   buttons <text>|<text>...                                its buttons, when it has more than one
 //   answered                                                Return was pressed on it
 //   status <text>                                           the main window's lblTime changed
+//   notice <text>                                           its text view (TxtEeprom) changed
 //   slider <value>                                          Slider2's value, as the main window
 //                                                           is shown and whenever it changes
 //   closing                                                 the main window was closed
+//   clicked <text>                                          it clicked the button named so
+//   shown SettingsDialog ...                                (as any window) the settings dialog
 // Texts have their line feeds written as \n. It presses Return on every message box, as a user
-// dismisses it. With PELOX_TEST_DRIVER_CLOSE=after-status it closes the main window as soon as the
+// dismisses it; with PELOX_TEST_DRIVER_BUTTON=<text> it clicks the first message box's button of
+// that text instead. With PELOX_TEST_DRIVER_SETTINGS=<file>=<content> it answers the settings
+// dialog by writing content (\n for line feeds) to file, as the dialog's Apply would, and closing
+// the dialog. With PELOX_TEST_DRIVER_CLOSE=after-status it closes the main window as soon as the
 // status label first changes, that is while the worker is in the middle of its first cycle.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
@@ -20,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -79,8 +89,21 @@ private:
         if (auto *box = qobject_cast<QMessageBox *>(window)) {
             log(QStringLiteral("message title=%1 text=%2")
                     .arg(escaped(box->windowTitle()), escaped(box->text())));
+            if (!box->informativeText().isEmpty())
+                log(QStringLiteral("details %1").arg(escaped(box->informativeText())));
+            const QList<QAbstractButton *> buttons = box->buttons();
+            if (buttons.size() > 1) {
+                QStringList labels;
+                for (const QAbstractButton *button : buttons)
+                    labels << button->text();
+                log(QStringLiteral("buttons %1").arg(labels.join(QLatin1Char('|'))));
+            }
             QPointer<QMessageBox> target(box);
-            QTimer::singleShot(50, this, [this, target] { pressReturn(target); });
+            QTimer::singleShot(50, this, [this, target] { answer(target); });
+        }
+        if (window->inherits("SettingsDialog")) {
+            QPointer<QWidget> target(window);
+            QTimer::singleShot(50, this, [this, target] { answerSettings(target); });
         }
         if (window->inherits("maindialogBase") && !m_status) {
             m_mainWindow = window;
@@ -90,11 +113,48 @@ private:
                 connect(slider, &QSlider::valueChanged, this,
                     [this](int value) { log(QStringLiteral("slider %1").arg(value)); });
             }
+            m_notice = window->findChild<QTextBrowser *>(QStringLiteral("TxtEeprom"));
+            if (m_notice)
+                m_lastNotice = m_notice->toPlainText();
             if (m_status) {
                 m_lastStatus = m_status->text();
                 m_statusPoll.start(5);
             }
         }
+    }
+
+    void answer(QPointer<QMessageBox> box)
+    {
+        if (!box)
+            return;
+        const QString wanted = qEnvironmentVariable("PELOX_TEST_DRIVER_BUTTON");
+        if (!wanted.isEmpty() && !m_clicked) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == wanted) {
+                    m_clicked = true;
+                    log(QStringLiteral("clicked %1").arg(wanted));
+                    button->click();
+                    return;
+                }
+            }
+        }
+        pressReturn(box);
+    }
+
+    void answerSettings(QPointer<QWidget> dialog)
+    {
+        if (!dialog)
+            return;
+        const QString order = qEnvironmentVariable("PELOX_TEST_DRIVER_SETTINGS");
+        const qsizetype equals = order.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            QFile file(order.left(equals));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(order.mid(equals + 1)
+                               .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                               .toUtf8());
+        }
+        dialog->close();
     }
 
     void pressReturn(QPointer<QMessageBox> box)
@@ -114,6 +174,10 @@ private:
         if (!m_status) {
             m_statusPoll.stop();
             return;
+        }
+        if (m_notice && m_notice->toPlainText() != m_lastNotice) {
+            m_lastNotice = m_notice->toPlainText();
+            log(QStringLiteral("notice %1").arg(escaped(m_lastNotice)));
         }
         const QString text = m_status->text();
         if (text == m_lastStatus)
@@ -142,6 +206,9 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPointer<QLabel> m_status;
     QString m_lastStatus;
+    QPointer<QTextBrowser> m_notice;
+    QString m_lastNotice;
+    bool m_clicked = false;
 };
 
 } // namespace
