@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "ConsoleText.h"
 #include "FatalMessages.h"
+#include "OpenFileLimit.h"
 #include "PlayerNames.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
@@ -162,6 +163,8 @@ int main(int argc, char **argv)
     if (answered >= 0)
         return answered;
 
+    if (!ensureOpenFileLimit(stderr))
+        return 1;
     ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
