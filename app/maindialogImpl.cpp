@@ -197,7 +197,7 @@ void maindialogImpl::watch()
 }
 
 // Once started, a player that has gone, or the session bus with it, is told in the text view with
-// the window system's reason (where it gives one), until a player is there again.
+// the player's reason (where it gives one), until a player is there again.
 void maindialogImpl::watchPlayer()
 {
     if (music().isFound()) {

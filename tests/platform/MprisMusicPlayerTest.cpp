@@ -402,3 +402,112 @@ TEST_F(MprisMusicPlayer, SetsOnTwoThreadsShareOneBridge)
     EXPECT_EQ(failures.load(), 0);
 }
 } // namespace
+
+namespace {
+// The Media Player's and the TV viewer's roles against two test players: every action reaches
+// the player its role names and no other; without a setting, or with one naming an absent
+// player, the role finds nothing.
+TEST(MprisRoles, EachActionReachesItsRolesPlayerAndNoOther)
+{
+    TestPlayerProcess music(uniqueName("music"));
+    TestPlayerProcess tv(uniqueName("tv"));
+    ASSERT_TRUE(music.start());
+    ASSERT_TRUE(tv.start());
+    MprisBridge bridge(
+        optionsWith({ { "Linux/MediaPlayer", music.name() }, { "Linux/Tv", tv.name() } }));
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &mediaPlayer = players->player(PlayerRole::MediaPlayer);
+    Player &viewer = players->player(PlayerRole::Tv);
+    // Both mirrored, read in full (a volume to step from).
+    ASSERT_TRUE(mirrored(mediaPlayer));
+    ASSERT_TRUE(mirrored(viewer));
+
+    struct Row
+    {
+        Player *role;
+        PlayerAction action;
+        TestPlayerProcess *target;
+        const char *logged; // nullptr: nothing reaches either player
+        double volume; // for a "Set Player.Volume" line: the value written
+    };
+    const double down = 239 / 255.0;
+    const Row rows[] = {
+        { &mediaPlayer, PlayerAction::Play, &music, "Player.Play", 0 },
+        { &mediaPlayer, PlayerAction::Pause, &music, "Player.Pause", 0 },
+        { &mediaPlayer, PlayerAction::Stop, &music, "Player.Stop", 0 },
+        { &mediaPlayer, PlayerAction::Previous, &music, "Player.Previous", 0 },
+        { &mediaPlayer, PlayerAction::Next, &music, "Player.Next", 0 },
+        { &mediaPlayer, PlayerAction::VolumeDown, &music, "Set Player.Volume", down },
+        { &mediaPlayer, PlayerAction::VolumeUp, &music, "Set Player.Volume", 1 },
+        { &mediaPlayer, PlayerAction::VolumeUp, &music, "Set Player.Volume", 1 },
+        { &mediaPlayer, PlayerAction::Mute, &music, "Set Player.Volume", 0 },
+        { &mediaPlayer, PlayerAction::Mute, &music, "Set Player.Volume", 1 },
+        { &mediaPlayer, PlayerAction::UpdateInfo, &music, nullptr, 0 },
+        { &mediaPlayer, PlayerAction::FullScreen, &music, nullptr, 0 },
+        { &viewer, PlayerAction::ChannelUp, &tv, "Player.Next", 0 },
+        { &viewer, PlayerAction::ChannelDown, &tv, "Player.Previous", 0 },
+        { &viewer, PlayerAction::VolumeDown, &tv, "Set Player.Volume", down },
+        { &viewer, PlayerAction::Mute, &tv, "Set Player.Volume", 0 },
+        { &viewer, PlayerAction::Mute, &tv, "Set Player.Volume", down },
+        { &viewer, PlayerAction::FullScreen, &tv, "Set MediaPlayer2.Fullscreen true", 0 },
+        { &viewer, PlayerAction::FullScreen, &tv, "Set MediaPlayer2.Fullscreen false", 0 },
+    };
+    int index = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(index++);
+        TestPlayerProcess *other = r.target == &music ? &tv : &music;
+        const int targetBefore = int(r.target->log().size());
+        const int otherBefore = int(other->log().size());
+        r.role->perform(r.action);
+        const QStringList added = r.target->log().mid(targetBefore);
+        if (!r.logged) {
+            EXPECT_EQ(added, QStringList {});
+        } else if (QLatin1String(r.logged) == QLatin1String("Set Player.Volume")) {
+            ASSERT_EQ(added.size(), 1) << added.join(' ').toStdString();
+            EXPECT_TRUE(added[0].startsWith(QLatin1String("Set Player.Volume ")));
+            EXPECT_NEAR(added[0].section(QLatin1Char(' '), 2).toDouble(), r.volume, 1e-4);
+        } else {
+            EXPECT_EQ(added, QStringList { QString::fromLatin1(r.logged) });
+        }
+        EXPECT_EQ(other->log().mid(otherBefore), QStringList {});
+    }
+}
+
+TEST(MprisRoles, TheOtherRolesExistOnlyForAPlayerTheSettingsName)
+{
+    TestPlayerProcess music(uniqueName("present"));
+    ASSERT_TRUE(music.start());
+    struct Case
+    {
+        const char *what;
+        Settings settings;
+        bool mediaPlayer, tv;
+    };
+    const Case cases[] = {
+        { "no setting: nobody's player is driven", {}, false, false },
+        { "a named player that is absent", { { "Linux/MediaPlayer", QStringLiteral("nosuch") } },
+            false, false },
+        { "the Media Player named", { { "Linux/MediaPlayer", music.name() } }, true, false },
+        { "the same player for both",
+            { { "Linux/MediaPlayer", music.name() }, { "Linux/Tv", music.name() } }, true, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MprisBridge bridge(optionsWith(c.settings));
+        const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+        // The music player, without a setting, takes the player: the mirror has it then.
+        ASSERT_TRUE(mirrored(players->player(PlayerRole::Music)));
+        Player &mediaPlayer = players->player(PlayerRole::MediaPlayer);
+        Player &viewer = players->player(PlayerRole::Tv);
+        mediaPlayer.find();
+        viewer.find();
+        EXPECT_EQ(mediaPlayer.isFound(), c.mediaPlayer);
+        EXPECT_EQ(viewer.isFound(), c.tv);
+        const int before = int(music.log().size());
+        mediaPlayer.perform(PlayerAction::Next);
+        viewer.perform(PlayerAction::ChannelUp);
+        EXPECT_EQ(callsStartingWith(music.log().mid(before), QStringLiteral("Player.Next")),
+            int(c.mediaPlayer) + int(c.tv));
+    }
+}
+} // namespace
