@@ -2,8 +2,8 @@
 // find a top-level window by class name and/or title, read its text, and send it a message and
 // get the answer. Win32 implements it with user32; Linux has no program windows to drive (its
 // players are the MPRIS ones) and uses the empty one of platform/null; tests use
-// FakeWindowSystem. Controllers take the one they use, and
-// default to the process-wide instance below.
+// FakeWindowSystem. Controllers take the one they use, and default to the process-wide instance
+// below.
 #pragma once
 
 #include <cstdint>
