@@ -2,6 +2,7 @@
 // names the file and the line of a refused value.
 #include "KeySampleIni.h"
 #include "KeySampling.h"
+#include "PeloxIni.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,8 +57,13 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        peloxIniLookAgain();
     }
-    void TearDown() override { QDir::setCurrent(m_previous); }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_previous);
+        peloxIniLookAgain();
+    }
 
     // Written long ago, as far as its time says: a changed PELOX.INI is otherwise used only once
     // it has stayed unchanged for half a second.
