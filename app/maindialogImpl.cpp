@@ -11,12 +11,14 @@
 #include "FatalMessages.h"
 #include "KeySampleIni.h"
 #include "KeySettings.h"
+#include "PacedStatus.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
 #include "SettingsDialog.h"
 #include "SettingsRegistry.h"
+#include "SteadyLabel.h"
 #include "TextViewNotices.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
@@ -94,8 +96,15 @@ maindialogImpl::maindialogImpl(
             tr("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
     }
 
-    // A long title is elided rather than widening the window.
+    // A long title is elided rather than widening the window. Neither label's size follows its
+    // text, so a new text repaints the label alone; the status line's width is measured on a long
+    // line of its own kind.
+    keepLabelSize(lblTitre, {});
+    keepLabelSize(lblTime,
+        QStringLiteral("320 KBPS  48 KHz  2 CH  Pos=10:00.00  Len=10:00  TrkNb=100  Status=1 "
+                       "ir=FFFFFFFF"));
     m_title = new ElidedTitle(lblTitre);
+    m_status = new PacedStatus(lblTime);
 
     m_worker = new RemoteThread(this);
     if (!waiting)
@@ -296,14 +305,12 @@ void maindialogImpl::showTitle(const QString &title)
         m_titleWatcher(title);
 }
 
-// The status line comes every cycle and changes about once a second (the position): the label is
-// touched only when its text changes, so an unchanged line costs no layout or repaint.
+// The status line comes every cycle, its position new each time: a line new only in its position
+// is shown at most once a second, any other change at once.
 void maindialogImpl::showStatus(const QString &status)
 {
     m_worker->handOver();
-    if (lblTime->text() == status)
-        return;
-    lblTime->setText(status);
+    m_status->setText(status);
 }
 
 void maindialogImpl::toggleVisibility()

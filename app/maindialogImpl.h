@@ -16,6 +16,7 @@
 #include <utility>
 
 class ElidedTitle;
+class PacedStatus;
 class QTimer;
 class RemoteThread;
 class SerialPort;
@@ -79,6 +80,7 @@ private:
 
     WinampControl *m_winamp = nullptr;
     ElidedTitle *m_title = nullptr;
+    PacedStatus *m_status = nullptr;
     RemoteThread *m_worker = nullptr;
     SerialPort *m_port = nullptr;
     TextViewNotices *m_notices = nullptr;
