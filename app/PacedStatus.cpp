@@ -3,6 +3,8 @@
 // shows; a line with any other change stops the timer and is shown at once.
 #include "PacedStatus.h"
 
+#include "SteadyLabel.h"
+
 #include <QLabel>
 
 namespace {
@@ -52,6 +54,7 @@ void PacedStatus::show(const QString &text)
 {
     m_timer.stop();
     m_label->setText(text);
+    fitLabelText(m_label);
     m_waiting.clear();
     m_sinceShown.start();
 }

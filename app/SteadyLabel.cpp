@@ -1,6 +1,7 @@
 // SteadyLabel: a QLabel whose minimum and maximum sizes are equal does not ask its parent's
 // layout to run again when its text changes; the holder gives the label that fixed size each time
-// the layout resizes the holder, and measures its own hint on the label's font, never its text.
+// the layout resizes the holder, and measures its own hint on the label's font and the widest
+// text it was told of, never on the text of the moment.
 #include "SteadyLabel.h"
 
 #include <QEvent>
@@ -13,28 +14,37 @@ namespace {
 class LabelHolder : public QWidget
 {
 public:
-    LabelHolder(QLabel *label, const QString &widest)
+    LabelHolder(QLabel *label, LabelWidth width)
         : QWidget(label->parentWidget())
         , m_label(label)
-        , m_widest(widest)
+        , m_width(width)
     {
         setObjectName(label->objectName() + QStringLiteral("Holder"));
-        setSizePolicy(widest.isEmpty() ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+        setSizePolicy(
+            width == LabelWidth::FromLayout ? QSizePolicy::Ignored : QSizePolicy::Preferred,
             QSizePolicy::Fixed);
         label->installEventFilter(this);
+        m_widest = textWidth();
+    }
+
+    void fit()
+    {
+        const int width = textWidth();
+        if (width <= m_widest)
+            return;
+        m_widest = width;
+        updateGeometry();
     }
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics = m_label->fontMetrics();
         const QMargins margins = m_label->contentsMargins();
-        const int extra = 2 * (m_label->frameWidth() + m_label->margin());
-        const int width = m_widest.isEmpty() ? 0 : metrics.horizontalAdvance(m_widest);
+        const int extra = 2 * m_label->margin();
+        const int width = m_width == LabelWidth::FromLayout ? 0 : m_widest;
         return { width + extra + margins.left() + margins.right(),
-            metrics.height() + extra + margins.top() + margins.bottom() };
+            m_label->fontMetrics().height() + extra + margins.top() + margins.bottom() };
     }
-    // One line high; as narrow as the layout likes: a text too long for it is cut at the right.
-    QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -45,24 +55,40 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_label && event->type() == QEvent::FontChange)
+        if (watched == m_label && event->type() == QEvent::FontChange) {
+            m_widest = textWidth();
             updateGeometry();
+        }
         return QWidget::eventFilter(watched, event);
     }
 
 private:
+    int textWidth() const
+    {
+        return m_width == LabelWidth::FromLayout
+            ? 0
+            : m_label->fontMetrics().horizontalAdvance(m_label->text());
+    }
+
     QLabel *m_label;
-    QString m_widest;
+    LabelWidth m_width;
+    int m_widest = 0;
 };
 } // namespace
 
-void keepLabelSize(QLabel *label, const QString &widest)
+void keepLabelSize(QLabel *label, LabelWidth width)
 {
     QWidget *parent = label->parentWidget();
     if (!parent || !parent->layout())
         return;
-    auto *holder = new LabelHolder(label, widest);
+    auto *holder = new LabelHolder(label, width);
     delete parent->layout()->replaceWidget(label, holder);
     label->setParent(holder);
     label->show();
+}
+
+void fitLabelText(QLabel *label)
+{
+    if (auto *holder = dynamic_cast<LabelHolder *>(label->parentWidget()))
+        holder->fit();
 }

@@ -96,13 +96,11 @@ maindialogImpl::maindialogImpl(
             tr("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
     }
 
-    // A long title is elided rather than widening the window. Neither label's size follows its
-    // text, so a new text repaints the label alone; the status line's width is measured on a long
-    // line of its own kind.
-    keepLabelSize(lblTitre, {});
-    keepLabelSize(lblTime,
-        QStringLiteral("320 KBPS  48 KHz  2 CH  Pos=10:00.00  Len=10:00  TrkNb=100  Status=1 "
-                       "ir=FFFFFFFF"));
+    // A long title is elided rather than widening the window. Neither label's size follows each
+    // text, so a new text repaints the label alone; the status line widens the window only when it
+    // is longer than any before, so that it is always seen whole.
+    keepLabelSize(lblTitre, LabelWidth::FromLayout);
+    keepLabelSize(lblTime, LabelWidth::WidestShown);
     m_title = new ElidedTitle(lblTitre);
     m_status = new PacedStatus(lblTime);
 

@@ -29,8 +29,7 @@ TEST(WindowTexts, OnlyAPositionOfItsOwnIsHeldBack)
         QString next;
         bool onlyPosition;
     } rows[] = {
-        { Line1, Line1Later, true },
-        { Line1, Line1, false },
+        { Line1, Line1Later, true }, { Line1, Line1, false },
         { Line1Later, Line1Key, false }, // a key's code
         { Line1, QString(Line1Later).replace("Status=1", "Status=3"), false },
         { Line1, QString(Line1Later).replace("TrkNb=4", "TrkNb=5"), false },
@@ -69,10 +68,11 @@ protected:
         m_statusLabel = new QLabel(QStringLiteral("Time"), &m_window);
         layout->addWidget(m_titleLabel);
         layout->addWidget(m_statusLabel);
-        keepLabelSize(m_titleLabel, {});
-        keepLabelSize(m_statusLabel, Line1);
+        keepLabelSize(m_titleLabel, LabelWidth::FromLayout);
+        keepLabelSize(m_statusLabel, LabelWidth::WidestShown);
         m_title = new ElidedTitle(m_titleLabel);
         m_status = new PacedStatus(m_statusLabel);
+        m_window.resize(400, 100); // as Pelox's window opens
         m_window.show();
         m_window.installEventFilter(&m_requests);
         settle();
@@ -105,23 +105,36 @@ TEST_F(WindowTextsShown, ThePositionOnceASecondEverythingElseAtOnce)
     // The last position held back shows once its second is up, though no line follows it.
     m_status->setText(Line1KeyLater);
     EXPECT_EQ(m_statusLabel->text(), Line1Key);
-    EXPECT_TRUE(waitUntil([&] { return m_statusLabel->text() == Line1KeyLater; },
-        10 * StatusPositionEveryMs));
+    EXPECT_TRUE(waitUntil(
+        [&] { return m_statusLabel->text() == Line1KeyLater; }, 10 * StatusPositionEveryMs));
 }
 
-TEST_F(WindowTextsShown, ANewTextRunsNoLayout)
+// The status line widens the window when it is wider than any line before, and only then; a new
+// title never does.
+TEST_F(WindowTextsShown, ANewTextRunsNoLayoutUnlessItIsTheWidestYet)
 {
-    const QSize before = m_window.size();
+    m_status->setText(Line1Key);
+    settle();
+    const QSize fitted = m_window.size();
+    EXPECT_GE(m_statusLabel->width(), m_statusLabel->fontMetrics().horizontalAdvance(Line1Key))
+        << "the line is seen whole";
+
     m_requests.count = 0;
-    m_status->setText(Line1Key + QStringLiteral(" and a much longer tail than any line has"));
-    m_title->setText(QStringLiteral("A title far longer than the one before it, and then some"));
+    m_status->setText(Line1);
+    m_title->setText(
+        QStringLiteral("A title far longer than the window, and then some more words"));
     m_status->setText(QStringLiteral("x"));
     settle();
     EXPECT_EQ(m_requests.count, 0);
-    EXPECT_EQ(m_window.size(), before);
+    EXPECT_EQ(m_window.size(), fitted);
     EXPECT_EQ(m_statusLabel->text(), "x");
     EXPECT_EQ(m_statusLabel->size(), m_statusLabel->parentWidget()->size())
         << "the label fills its place";
-    EXPECT_GT(m_statusLabel->width(), 0);
+
+    const QString wider = Line1Key + QStringLiteral("  and a tail longer than any line before");
+    m_status->setText(wider);
+    settle();
+    EXPECT_GE(m_statusLabel->width(), m_statusLabel->fontMetrics().horizontalAdvance(wider));
+    EXPECT_GT(m_window.width(), fitted.width());
 }
 } // namespace
