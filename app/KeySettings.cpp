@@ -5,6 +5,7 @@
 
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
+#include "ThreadStart.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -154,7 +155,7 @@ KeySettings::KeySettings(std::FILE *errors, Apply apply, QObject *parent, Notify
     , m_thread(std::make_unique<KeySettingsThread>(
           [this](const KeySectionReading &reading) { handOver(reading); }))
 {
-    m_thread->start();
+    startThreadOrEnd(*m_thread, "the [Keys] reader thread");
     deliver(m_thread->first());
 }
 

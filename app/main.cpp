@@ -10,6 +10,7 @@
 #include "BrokenPipe.h"
 #include "CommandLine.h"
 #include "FatalMessages.h"
+#include "OpenFileLimit.h"
 #include "PlayerNames.h"
 #include "ProcessEnd.h"
 #include "RemoteThread.h"
@@ -159,6 +160,8 @@ int main(int argc, char **argv)
     if (answered >= 0)
         return answered;
 
+    if (!ensureOpenFileLimit(stderr))
+        return 1;
     ignoreBrokenPipe(); // stderr piped to a reader that has gone must not end Pelox
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -20,6 +20,7 @@
 #include "SettingsRegistry.h"
 #include "SteadyLabel.h"
 #include "TextViewNotices.h"
+#include "ThreadStart.h"
 #include "WinampControl.h"
 #include "WindowSystem.h"
 
@@ -135,7 +136,7 @@ void maindialogImpl::startWithPlayer()
         &maindialogImpl::toggleVisibility);
     connect(m_worker, &RemoteThread::lineLost, this, &maindialogImpl::showLineLost);
     connect(m_worker, &RemoteThread::lineRestored, this, &maindialogImpl::showLineRestored);
-    m_worker->start();
+    startThreadOrEnd(*m_worker, "the worker thread");
     m_started = true;
 }
 

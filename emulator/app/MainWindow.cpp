@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "FrameLogText.h"
+#include "LcdImage.h"
 #include "LcdWidget.h"
 #include "RemoteKeys.h"
 
@@ -442,7 +443,7 @@ void MainWindow::changeEvent(QEvent *event)
 bool MainWindow::grabTo(const QString &file)
 {
     refresh();
-    if (grab().save(file, "PNG"))
+    if (writePng(grab().toImage(), file))
         return true;
     qWarning("pelox-emulator: cannot write %s", qPrintable(file));
     return false;

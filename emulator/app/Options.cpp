@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -24,20 +23,32 @@ bool expected(std::string &why, const std::string &what)
     return fail(why, "expected " + what);
 }
 
-// Reads a script file whole; a directory, or a file that cannot be read, is refused.
+// The largest script read: far beyond any hand-written one, small enough to hold in memory.
+constexpr std::uintmax_t MaxScriptBytes = 16u << 20;
+
+// Reads a script file whole. Only a regular file is read (a directory, a device such as
+// /dev/zero or a pipe is refused), and never more than MaxScriptBytes of it, whatever its size
+// said when it was looked at; what is kept grows with what was read.
 bool readScript(const std::string &path, std::string &text, std::string &why)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::directory)
         return fail(why, "cannot read " + path + ": it is a directory");
-    std::ifstream in(path);
+    if (!error && status.type() != std::filesystem::file_type::regular)
+        return fail(why, "cannot read " + path + ": not a regular file");
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return fail(why, "cannot read " + path);
-    std::stringstream content;
-    content << in.rdbuf();
+    std::string content;
+    char chunk[65536];
+    while (content.size() <= MaxScriptBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         return fail(why, "cannot read " + path);
-    text = content.str();
+    if (content.size() > MaxScriptBytes)
+        return fail(why, "cannot read " + path + ": larger than 16 MB");
+    text = std::move(content);
     return true;
 }
 

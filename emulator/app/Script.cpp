@@ -19,6 +19,27 @@ bool fail(std::string &why, const std::string &reason)
     return false;
 }
 
+// The most of a script's own text that a refusal quotes: a refused step can be a line of any
+// length, and the message only has to show which one.
+constexpr std::size_t MaxQuoted = 80;
+
+// text cut to its first MaxQuoted characters (UTF-8 sequences kept whole), "..." marking a cut.
+std::string excerpt(const std::string &text)
+{
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < MaxQuoted; ++characters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return end < text.size() ? text.substr(0, end) + "..." : text;
+}
+
+std::string quoted(const std::string &word)
+{
+    return "\"" + excerpt(word) + "\"";
+}
+
 // Argument pattern letters: c code, n integer, x sensor 0-7, d degrees, p probability, f file,
 // o on/off, s optional scale 1-64, q optional probability, b baud rate, l reply latency.
 struct ActionRow
@@ -73,47 +94,47 @@ bool takeArgument(
     switch (kind) {
     case 'c':
         if (!toInteger(word, n) || n < 0 || n > 0xFFFFFFFFLL)
-            return fail(why, "key code expected, got \"" + word + "\"");
+            return fail(why, "key code expected, got " + quoted(word));
         step.code = static_cast<std::uint32_t>(n);
         return true;
     case 'n':
         if (!toInteger(word, n) || n < 0)
-            return fail(why, "number expected, got \"" + word + "\"");
+            return fail(why, "number expected, got " + quoted(word));
         step.count = n;
         return true;
     case 's':
         if (!toInteger(word, n) || n < 1 || n > MaxScale)
-            return fail(why, "scale 1-64 expected, got \"" + word + "\"");
+            return fail(why, "scale 1-64 expected, got " + quoted(word));
         step.count = n;
         return true;
     case 'x':
         if (!toInteger(word, n) || n < 0 || n >= EmulatedUnit::SensorCount)
-            return fail(why, "sensor 0-7 expected, got \"" + word + "\"");
+            return fail(why, "sensor 0-7 expected, got " + quoted(word));
         step.count = n;
         return true;
     case 'd':
         if (!toInteger(word, n) || n < -128 || n > 127)
-            return fail(why, "degrees -128 to 127 expected, got \"" + word + "\"");
+            return fail(why, "degrees -128 to 127 expected, got " + quoted(word));
         step.degrees = static_cast<int>(n);
         return true;
     case 'p':
     case 'q':
         if (!toProbability(word, step.probabilities[probability++]))
-            return fail(why, "probability 0-1 expected, got \"" + word + "\"");
+            return fail(why, "probability 0-1 expected, got " + quoted(word));
         return true;
     case 'b':
         if (!toInteger(word, n) || !validBaud(n))
-            return fail(why, "baud 0 or 300-4000000 expected, got \"" + word + "\"");
+            return fail(why, "baud 0 or 300-4000000 expected, got " + quoted(word));
         step.count = n;
         return true;
     case 'l':
         if (!toInteger(word, n) || !validReplyLatency(n))
-            return fail(why, "latency 0-255 ms expected, got \"" + word + "\"");
+            return fail(why, "latency 0-255 ms expected, got " + quoted(word));
         step.count = n;
         return true;
     case 'o':
         if (word != "on" && word != "off")
-            return fail(why, "on or off expected, got \"" + word + "\"");
+            return fail(why, "on or off expected, got " + quoted(word));
         step.count = word == "on" ? 1 : 0;
         return true;
     case 'f':
@@ -130,7 +151,7 @@ bool parseStep(const std::vector<std::string> &words, ScriptStep &step, std::str
     const auto row = std::find_if(std::begin(Actions), std::end(Actions),
         [&](const ActionRow &r) { return words[2] == r.name; });
     if (row == std::end(Actions))
-        return fail(why, "unknown action \"" + words[2] + "\"");
+        return fail(why, "unknown action " + quoted(words[2]));
     step.action = row->action;
     if (step.action == ScriptStep::Action::Png)
         step.count = 1; // scale
@@ -180,7 +201,7 @@ ScriptParse parseScript(const std::string &text)
         std::string why;
         if (!parseStep(words, step, why)) {
             result.ok = false;
-            result.error = "step " + std::to_string(number) + " (" + piece + "): " + why;
+            result.error = "step " + std::to_string(number) + " (" + excerpt(piece) + "): " + why;
             result.steps.clear();
             return result;
         }

@@ -4,6 +4,7 @@
 
 #include "PlayerNumbers.h"
 #include "StaleReads.h"
+#include "ThreadStart.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -436,7 +437,7 @@ bool MprisMirror::ready()
         // detectors cannot see, so an event posted from here first is reported as a race with
         // the thread's own use of the queue.)
         QObject::connect(m_thread, &QThread::started, m_receiver, &MirrorReceiver::start);
-        m_thread->start();
+        startThreadOrEnd(*m_thread, "the player mirror's thread");
     }
     m_stageChanged.wait_for(
         lock, m_options.startLimit, [this] { return m_stage != Stage::Starting; });

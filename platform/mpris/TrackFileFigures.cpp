@@ -1,6 +1,8 @@
 // A track file's stream figures through TagLib, read off the caller's thread and kept per url.
 #include "TrackFileFigures.h"
 
+#include "ThreadStart.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -10,8 +12,15 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 TrackFileFigures::TrackFileFigures()
-    : m_reader([this] { run(); })
+    : m_reader(startThreadOrEnd(
+        [this] {
+            pthread_setname_np(pthread_self(), "pelox-tracks"); // for the tools that list threads
+            run();
+        },
+        "the track-file reader thread"))
 {
 }
 

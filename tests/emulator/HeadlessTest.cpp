@@ -358,6 +358,53 @@ TEST(HeadlessTest, ScriptStepsParseInTimeOrderAndBadOnesAreNamed)
     }
 }
 
+// A refusal shows which step it was, not the step itself: a line of any length (one of 10 MB
+// here) is quoted to its first 80 characters, a character of several bytes kept whole.
+TEST(HeadlessTest, RefusedStepsQuoteAtMostEightyCharacters)
+{
+    const std::string longWord(10u << 20, 'x');
+    std::string accents;
+    for (int i = 0; i < 100; ++i)
+        accents += "\xC3\xA9"; // é
+    const struct
+    {
+        std::string step;
+        std::string quotedStep; // how the step is quoted
+        std::string why; // and the reason, quoting its word
+    } rows[] = {
+        { "at 0 hold " + longWord + " 3", "at 0 hold " + std::string(70, 'x') + "...",
+            "key code expected, got \"" + std::string(80, 'x') + "...\"" },
+        { "at 0 " + accents, "at 0 " + accents.substr(0, 2 * 75) + "...",
+            "unknown action \"" + accents.substr(0, 2 * 80) + "...\"" },
+        { "at 0 temp 9 " + std::string(68, '1'), "at 0 temp 9 " + std::string(68, '1'),
+            "sensor 0-7 expected, got \"9\"" }, // 80 characters: quoted whole
+    };
+    for (const auto &row : rows) {
+        const ScriptParse parsed = parseScript(row.step);
+        ASSERT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, "step 1 (" + row.quotedStep + "): " + row.why);
+    }
+}
+
+TEST(HeadlessTest, DumpsThatTheDiskRefusesSaySoAndFail)
+{
+    const std::vector<std::string> rows[] = {
+        { "--commands", "at 0 png /dev/full; at 0 quit" },
+        { "--commands", "at 0 ascii /dev/full; at 0 quit" },
+        { "--png", "/dev/full", "--exit-after", "0" },
+        { "--ascii", "/dev/full", "--exit-after", "0" },
+    };
+    for (const auto &args : rows) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        TempDir dir;
+        Emulator emulator(dir, args);
+        EXPECT_EQ(emulator.exitStatus(), 1);
+        EXPECT_NE(
+            emulator.output().find("pelox-emulator: cannot write /dev/full\n"), std::string::npos)
+            << emulator.output();
+    }
+}
+
 // One 'i' request straight into the unit; the key code it reports.
 std::uint32_t polledKey(EmulatedUnit &unit)
 {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,9 +80,18 @@ TEST(EmulatorOptions, MalformedValuesAreRefused)
     }
 }
 
+// A script is read whole before the program starts, so only a regular file of a bounded size is
+// taken: a device that never ends (/dev/zero) or a file beyond 16 MB is refused by name.
 TEST(EmulatorOptions, RefusalsSayWhatWasWrong)
 {
     const std::string folder = ::testing::TempDir();
+    const std::string full = folder + "/script-at-the-cap";
+    const std::string over = folder + "/script-over-the-cap";
+    constexpr std::uintmax_t Cap = 16u << 20;
+    for (const auto &[path, size] : { std::pair { full, Cap }, std::pair { over, Cap + 1 } }) {
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, size); // sparse: zeros, which parse as blank steps
+    }
     const struct
     {
         std::vector<std::string> args;
@@ -90,12 +102,21 @@ TEST(EmulatorOptions, RefusalsSayWhatWasWrong)
             "--script " + folder + ": cannot read " + folder + ": it is a directory" },
         { { "--script", "/nonexistent/steps" },
             "--script /nonexistent/steps: cannot read /nonexistent/steps" },
+        { { "--script", "/dev/zero" },
+            "--script /dev/zero: cannot read /dev/zero: not a regular file" },
+        { { "--script", over },
+            "--script " + over + ": cannot read " + over + ": larger than 16 MB" },
     };
     for (const auto &row : rows) {
         const OptionsParse parsed = parse(row.args);
         EXPECT_FALSE(parsed.ok);
         EXPECT_EQ(parsed.error, row.error);
     }
+    const OptionsParse atTheCap = parse({ "--script", full });
+    EXPECT_TRUE(atTheCap.ok) << atTheCap.error;
+    EXPECT_EQ(atTheCap.options.script.size(), Cap + 1) << "the whole file and a new line";
+    std::filesystem::remove(full);
+    std::filesystem::remove(over);
 }
 
 TEST(EmulatorOptions, FaultsOnTheWayToTheUnitAreTaken)

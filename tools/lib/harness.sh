@@ -47,6 +47,17 @@ untrack() {
 # have stopped; the newest first.
 at_exit() { harness_actions+=("$(printf '%q ' "$@")"); }
 
+# stop_now PID...: stops those processes now (TERM, then waits for each one that is a child) and
+# forgets them; the others tracked keep running.
+stop_now() {
+    local pid
+    for pid in "$@"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do
+        wait "$pid" 2>/dev/null || true
+        untrack "$pid"
+    done
+}
+
 # stop_tracked: stops every tracked process now, newest first, and waits for each.
 stop_tracked() {
     local i
