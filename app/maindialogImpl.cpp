@@ -16,6 +16,7 @@
 #include "Pictures.h"
 #include "RemoteThread.h"
 #include "SerialPort.h"
+#include "SerialTimeouts.h"
 #include "SettingsDialog.h"
 #include "SettingsRegistry.h"
 #include "SteadyLabel.h"
@@ -39,11 +40,10 @@
 
 namespace {
 constexpr std::uint32_t BaudRate = 57600;
-constexpr std::uint32_t ReadTimeoutConstantMs = 100;
 constexpr int LoopPeriodMs = 400;
 // How often the window looks for the player and at the unit's last answer.
 constexpr int WatchIntervalMs = 1000;
-// A unit that acknowledges nothing for this long is reported as silent.
+// A unit that leaves the exchanges asked of it unanswered for this long is reported as silent.
 constexpr std::chrono::seconds SilenceLimit { 5 };
 constexpr int Attempts = 7;
 constexpr const char *PlayText = "PLAY\n\r";
@@ -105,7 +105,7 @@ maindialogImpl::maindialogImpl(
     m_title = new ElidedTitle(lblTitre);
     m_status = new PacedStatus(lblTime);
 
-    m_worker = new RemoteThread(this);
+    m_worker = new RemoteThread();
     if (!waiting)
         startWithPlayer();
 
@@ -132,6 +132,7 @@ void maindialogImpl::startWithPlayer()
     // them. Each slot passes the worker's hand-over lock before it uses what came.
     connect(m_worker, &RemoteThread::titleTextChanged, this, &maindialogImpl::showTitle);
     connect(m_worker, &RemoteThread::statusTextChanged, this, &maindialogImpl::showStatus);
+    connect(m_worker, &RemoteThread::playerVolumeChanged, this, &maindialogImpl::showLoopVolume);
     connect(m_worker, &RemoteThread::visibilityToggleRequested, this,
         &maindialogImpl::toggleVisibility);
     connect(m_worker, &RemoteThread::lineLost, this, &maindialogImpl::showLineLost);
@@ -145,7 +146,9 @@ void maindialogImpl::startWithPlayer()
 void maindialogImpl::openPortOrEnd()
 {
     QByteArray portName = configuredPortName();
-    while (m_port->open(portName.constData(), BaudRate, true, ReadTimeoutConstantMs) == -1) {
+    while (
+        m_port->open(portName.constData(), BaudRate, true, serial_timeouts::ReadTimeoutConstantMs)
+        == -1) {
         // Quoted: the name is taken as written, and may be empty or hold commas and semicolons.
         std::fprintf(stderr, "pelox: cannot open the serial port \"%s\": %s\n",
             portName.constData(), m_port->errorText().c_str());
@@ -227,13 +230,22 @@ void maindialogImpl::showPlayerVolume()
     m_showingPlayerVolume = false;
 }
 
-// A port that opens with no unit behind it acknowledges nothing: after SilenceLimit without one
-// acknowledged frame the window and stderr say so, once, and the notice goes when the unit
-// answers. A lost line has its own notice.
+// The loop reads the player's volume every cycle: the slider and its readout follow it, without
+// telling the player anything, and the window's controller takes it as its own.
+void maindialogImpl::showLoopVolume(int volume)
+{
+    m_worker->handOver();
+    m_winamp->volume = static_cast<std::uint8_t>(volume);
+    showPlayerVolume();
+}
+
+// A port that opens with no unit behind it acknowledges nothing: after SilenceLimit of exchanges
+// left unanswered the window and stderr say so, once, and the notice goes when the unit answers.
+// Only exchanges tried count, so a loop held up or a Pelox that was stopped is no silent unit. A
+// lost line has its own notice.
 void maindialogImpl::watchUnit()
 {
-    const bool silent
-        = !m_lineLost && std::chrono::steady_clock::now() - m_port->lastAnswer() >= SilenceLimit;
+    const bool silent = !m_lineLost && m_port->unansweredFor() >= SilenceLimit;
     const bool shown = m_notices->shown(TextViewNotices::Kind::UnitSilent);
     if (silent && !shown) {
         std::fprintf(stderr,

@@ -71,6 +71,7 @@ private:
     // Applied on the GUI thread, in the order the worker emitted them.
     void showTitle(const QString &title);
     void showStatus(const QString &status);
+    void showLoopVolume(int volume);
     void toggleVisibility();
     // The lost-link notice in the text view, and its removal once the port is back.
     void showLineLost(const QString &port, const QString &reason);

@@ -10,9 +10,11 @@
 # 450-950 ms so that they fall at random moments of the loop), and pelox on the emulator's link.
 # The emulator says when each tap began and the test player when each call arrived, both on the
 # steady clock, so a tap's Next is the first Player.Next between its start and the next tap's.
-# After the taps the volume-up key is held for 4 s. It prints, per setting and tap length: taps
-# that acted / taps, taps that acted twice, and the time from the start of a tap to the player's
-# Next call (median, p95, max, in ms); then the held volume key's steps per second.
+# After the taps the volume-up key is held for 4 s, then for 4 s more with a break of 30 ms after
+# every 140 ms of report (as some receivers report a held key). It prints, per setting and tap
+# length: taps that acted / taps, taps that acted twice, and the time from the start of a tap to
+# the player's Next call (median, p95, max, in ms); then the held volume key's steps per second,
+# without and with the breaks (the loop's period of 400 ms gives at most 2.5).
 set -euo pipefail
 
 build=${1:-build}
@@ -30,6 +32,8 @@ next_key=0x02730C00
 volume_key=0x02018000
 lengths=(40 60 100 150 250)
 held_ms=4000
+broken_on_ms=140 # the held key with breaks: reported this long, then a break of broken_off_ms
+broken_off_ms=30
 
 # The emulator's script: the taps in random order after a warm-up of 3 s, then the held volume
 # key. Prints it to standard output.
@@ -44,7 +48,14 @@ make_script() {
         echo "at $at tap $next_key $length"
         at=$((at + length))
     done
-    echo "at $((at + 1500)) tap $volume_key $held_ms"
+    at=$((at + 1500))
+    echo "at $at tap $volume_key $held_ms"
+    at=$((at + held_ms + 1500))
+    local end=$((at + held_ms))
+    while ((at < end)); do
+        echo "at $at tap $volume_key $broken_on_ms"
+        at=$((at + broken_on_ms + broken_off_ms))
+    done
 }
 
 # one_setting NAME INI_LINES: a whole run with that [Remote] section; leaves NAME.taps (start time,
@@ -60,7 +71,8 @@ one_setting() {
         { say "the test player did not come up:"; cat "$dir/player.err" >&2; return 1; }
     make_script >"$dir/script.txt"
     local last
-    last=$(tail -n1 "$dir/script.txt" | awk '{ print $2 }')
+    last=$(grep " tap $volume_key $held_ms" "$dir/script.txt" | awk '{ print $2 }')
+    last=$((last + held_ms + 1500))
     emulator_start 10 "$bin/pelox-emulator" "$dir/link" "$dir/emulator.log" --headless \
         --baud 57600 --script "$dir/script.txt"
     printf '[Serial]\nPort=%s\n[Linux]\nPlayer=pelox_keys\n%s' "$dir/link" "$remote" \
@@ -78,7 +90,8 @@ one_setting() {
 # report NAME: the rows of one setting.
 report() {
     local name=$1
-    awk -v name="$name" -v next_key="${next_key#0x}" -v volume_key="${volume_key#0x}" '
+    awk -v name="$name" -v next_key="${next_key#0x}" -v volume_key="${volume_key#0x}" \
+        -v held_ms="$held_ms" -v broken_off="$broken_off_ms" -v len_on="$broken_on_ms" '
         function sort(a, n,    i, j, t) {
             for (i = 2; i <= n; i++)
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
@@ -89,6 +102,11 @@ report() {
         $2 == "Set" && $3 == "Player.Volume" { volumes[++n_vol] = $1 }
         END {
             for (t = 1; t <= taps; t++) {
+                if (code[t] == volume_key && len[t] != held_ms) {
+                    if (!b_start) b_start = start[t]
+                    b_end = start[t] + len[t] + broken_off
+                    continue
+                }
                 if (code[t] == volume_key) {
                     steps = 0
                     for (v = 1; v <= n_vol; v++)
@@ -123,6 +141,11 @@ report() {
                         "-", "-", "-"
             }
             printf "%-14s held volume-up key: %s\n", name, held
+            steps = 0
+            for (v = 1; v <= n_vol; v++)
+                if (volumes[v] >= b_start && volumes[v] < b_end) ++steps
+            printf "%-14s held with breaks (%d on, %d off): %.2f steps/s (%d in %d ms)\n", name,
+                len_on, broken_off, steps * 1000 / (b_end - b_start), steps, b_end - b_start
         }' "$scratch/$name.taps" "$scratch/$name.calls"
 }
 

@@ -13,9 +13,9 @@ constexpr std::uintptr_t CommandPlay = 40045;
 constexpr std::uintptr_t CommandPause = 40046;
 constexpr std::uintptr_t CommandStop = 40047;
 constexpr std::uintptr_t CommandNext = 40048;
-constexpr std::uintptr_t Command40060 = 40060;
-constexpr std::uintptr_t Command40061 = 40061;
-constexpr std::uintptr_t Command40023 = 40023;
+constexpr std::uintptr_t CommandForward5s = 40060;
+constexpr std::uintptr_t CommandBack5s = 40061;
+constexpr std::uintptr_t CommandShuffle = 40023;
 constexpr std::uintptr_t CommandFull = 40165;
 constexpr std::intptr_t FullArgument = 0x10000;
 
@@ -29,24 +29,11 @@ constexpr std::intptr_t QueryStreamInfo = 126; // wParam 0: sample rate, 1: bit 
 
 constexpr std::int32_t VolumeStep = 16;
 constexpr std::int32_t VolumeMax = 255;
-// Longest length in seconds whose value in milliseconds still fits in 32 signed bits.
-constexpr std::int32_t LongestLength = 2147483;
 
 // Winamp answers with 32-bit values.
 std::int32_t answer32(std::intptr_t answer)
 {
     return static_cast<std::int32_t>(answer);
-}
-
-std::int8_t low8(std::int32_t value)
-{
-    return static_cast<std::int8_t>(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-// The length in seconds when Winamp gives a usable one, else 0.
-std::int32_t usableLength(std::int32_t seconds)
-{
-    return (seconds <= 0 || seconds > LongestLength) ? 0 : seconds;
 }
 } // namespace
 
@@ -94,6 +81,18 @@ void WinampControl::adoptPlayerVolume()
         volume = static_cast<std::uint8_t>(answer);
 }
 
+void WinampControl::followPlayerVolume()
+{
+    if (window == 0)
+        return;
+    const std::int32_t answer = answer32(query(VolumeQueryArgument, SetVolumeNumber));
+    if (answer <= 0 || answer > VolumeMax)
+        return;
+    volume = static_cast<std::uint8_t>(answer);
+    // Muted, Winamp was sent 0: a volume above it was set elsewhere, which ends the mute.
+    muted = 0;
+}
+
 std::intptr_t WinampControl::command(std::uintptr_t number, std::intptr_t lParam)
 {
     return m_windowSystem->sendMessage(window, WM_COMMAND_MESSAGE, number, lParam);
@@ -126,19 +125,19 @@ void WinampControl::stop()
     command(CommandStop);
 }
 
-void WinampControl::command40060()
+void WinampControl::seekForward()
 {
-    command(Command40060);
+    command(CommandForward5s);
 }
 
-void WinampControl::command40061()
+void WinampControl::seekBack()
 {
-    command(Command40061);
+    command(CommandBack5s);
 }
 
-void WinampControl::command40023()
+void WinampControl::toggleShuffle()
 {
-    command(Command40023);
+    command(CommandShuffle);
 }
 
 void WinampControl::full()
@@ -194,37 +193,40 @@ std::int32_t WinampControl::channels()
 
 void WinampControl::positionText(char *text)
 {
-    text[0] = '\0';
-    const std::int32_t milliseconds = answer32(query(0, QueryTime));
-    if (milliseconds <= 0)
-        return;
-    const PositionSplit split = splitPosition(milliseconds);
-    std::snprintf(text, 64, "%d:%02d.%02d", split.minutes, split.seconds, split.hundredths);
+    const std::string shown = ::positionText(positionMs());
+    std::snprintf(text, 64, "%s", shown.c_str());
 }
 
 void WinampControl::positionParts(
     std::int8_t &minutes, std::int8_t &seconds, std::int8_t &hundredths)
 {
-    const PositionSplit split = splitPosition(answer32(query(0, QueryTime)));
-    minutes = low8(split.minutes);
-    seconds = low8(split.seconds);
-    hundredths = low8(split.hundredths);
+    const PositionParts parts = ::positionParts(positionMs());
+    minutes = parts.minutes;
+    seconds = parts.seconds;
+    hundredths = parts.hundredths;
 }
 
 void WinampControl::lengthText(char *text)
 {
-    text[0] = '\0';
-    const std::int32_t length = usableLength(answer32(query(1, QueryTime)));
-    if (length == 0)
-        return;
-    std::snprintf(text, 64, "%d:%02d", length / 60, length % 60);
+    const std::string shown = ::lengthText(lengthS());
+    std::snprintf(text, 64, "%s", shown.c_str());
 }
 
 void WinampControl::lengthParts(std::int8_t &minutes, std::int8_t &seconds)
 {
-    const std::int32_t length = usableLength(answer32(query(1, QueryTime)));
-    minutes = low8(length / 60);
-    seconds = low8(length % 60);
+    const PositionParts parts = ::lengthParts(lengthS());
+    minutes = parts.minutes;
+    seconds = parts.seconds;
+}
+
+std::int32_t WinampControl::positionMs()
+{
+    return answer32(query(0, QueryTime));
+}
+
+std::int32_t WinampControl::lengthS()
+{
+    return answer32(query(1, QueryTime));
 }
 
 void WinampControl::trackAndStatus(std::int32_t *trackNumber, std::int32_t *status)

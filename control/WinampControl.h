@@ -3,19 +3,19 @@
 // queries (WM_USER), keeps the volume and mute state this controller has set, and turns Winamp's
 // playback figures and window text into the numbers and texts the window and the LCD show.
 // Its volume starts from the player's own (Winamp's volume query) whenever a search finds a
-// window it has not read before, and stays 127 while nothing can be read.
+// window it has not read before, follows it again whenever followPlayerVolume asks, and stays
+// 127 while nothing can be read.
 // Each thread keeps its own instance; nothing here is shared or locked.
 #pragma once
 
 #include "WindowSystem.h"
 
-#include <QRegularExpression>
+#include "TitleCleanup.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 class WinampControl
 {
@@ -26,28 +26,39 @@ public:
     void findWindow();
     bool isFound() const { return window != 0; }
 
-    // Replaces title with the display title derived from Winamp's window text. The last text
-    // and its title are kept, so a text seen again costs no second derivation.
+    // Replaces title with the display title derived from Winamp's window text, cleaned up.
     void displayTitle(QString &title);
+    // The track's title in a window text: Winamp's marker stripped and the playlist number cut,
+    // not yet cleaned up.
+    static std::string trackTitleOf(std::string windowText);
+    // The window's text as it is.
+    std::string windowText() { return m_windowSystem->windowText(window); }
 
     void playPause();
     void previous();
     void next();
     void stop();
-    void command40060();
-    void command40061();
-    void command40023();
+    void seekForward();
+    void seekBack();
+    void toggleShuffle();
     void full();
 
     void setVolume(std::int32_t value);
     void volumeUp();
     void volumeDown();
     void toggleMute();
+    // Asks Winamp for its volume (WM_USER 122 with -666) and takes an answer of 1-255, which also
+    // ends a mute (the volume was raised elsewhere); any other answer (0 is also what a missing
+    // or hung window gives, and what a muted Winamp has) leaves the kept volume and the mute.
+    void followPlayerVolume();
 
     std::int32_t sampleRate();
     std::int32_t bitRate();
     std::int32_t channels();
 
+    // Winamp's answers as they are: the position in milliseconds, the length in seconds.
+    std::int32_t positionMs();
+    std::int32_t lengthS();
     // text must hold 64 bytes; receives "%d:%02d.%02d" (at most 11 characters), or an empty text
     // when Winamp gives no position above 0. The split is that of PositionSplit.h.
     void positionText(char *text);
@@ -67,13 +78,6 @@ public:
     std::int32_t muted = 0;
 
 private:
-    // One entry of the display title's table of replacements (WinampTitle.cpp).
-    struct TitleReplacement
-    {
-        QRegularExpression pattern;
-        QString replacement;
-    };
-    void compileTitleReplacements();
     void adoptPlayerVolume();
 
     std::intptr_t command(std::uintptr_t number, std::intptr_t lParam = 0);
@@ -81,7 +85,5 @@ private:
 
     WindowSystem *m_windowSystem;
     WindowHandle m_volumeWindow = 0; // the window whose volume has been asked for
-    std::optional<std::string> m_titleSource; // the window text m_title was derived from, if any
-    QString m_title;
-    std::vector<TitleReplacement> m_titleReplacements; // compiled by the first displayTitle
+    TitleCleaner m_cleaner;
 };

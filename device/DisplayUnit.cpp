@@ -50,12 +50,15 @@ bool DisplayUnit::transact(std::uint8_t *frame, std::uint8_t count)
         byte = m_port.readByte();
         if (m_port.failureCount() != 0) {
             m_port.clearFailures();
+            m_port.noteUnanswered();
             return false;
         }
     }
     const bool acknowledged = frame_codec::acknowledges(ack, frame[count]);
     if (acknowledged)
         m_port.noteAnswer();
+    else
+        m_port.noteUnanswered();
     return acknowledged;
 }
 

@@ -167,16 +167,28 @@ std::string SerialPort::devicePath() const
     return serial_native::devicePath(m_name.c_str());
 }
 
-std::chrono::steady_clock::time_point SerialPort::lastAnswer() const
+std::chrono::steady_clock::duration SerialPort::unansweredFor() const
 {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(m_lastAnswer.load(std::memory_order_relaxed)));
+    const auto since = m_unansweredSince.load(std::memory_order_relaxed);
+    const auto last = m_lastUnanswered.load(std::memory_order_relaxed);
+    return since == 0 ? std::chrono::steady_clock::duration::zero()
+                      : std::chrono::steady_clock::duration(last - since);
 }
 
 void SerialPort::noteAnswer()
 {
-    m_lastAnswer.store(
-        std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    m_unansweredSince.store(0, std::memory_order_relaxed);
+}
+
+void SerialPort::noteUnanswered()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto last = m_lastUnanswered.load(std::memory_order_relaxed);
+    const auto gap
+        = std::chrono::duration_cast<std::chrono::steady_clock::duration>(UnansweredRunGap).count();
+    if (m_unansweredSince.load(std::memory_order_relaxed) == 0 || now - last > gap)
+        m_unansweredSince.store(now, std::memory_order_relaxed);
+    m_lastUnanswered.store(now, std::memory_order_relaxed);
 }
 
 std::string SerialPort::errorText() const

@@ -51,11 +51,16 @@ public:
     // The device that name stands for ("COM1" is /dev/ttyS0 on Linux).
     std::string devicePath() const;
 
-    // When the display unit last acknowledged a frame here (DisplayUnit notes each one), or
-    // when the port was last opened, whichever came later. Safe from any thread without the lock,
-    // so a watcher never waits for an exchange in progress.
-    std::chrono::steady_clock::time_point lastAnswer() const;
+    // How long the display unit has left every exchange unanswered: the span of the present run of
+    // unanswered exchanges (DisplayUnit notes each exchange), zero while it answers. A pause of
+    // more than UnansweredRunGap between two unanswered exchanges starts a new run, so time in
+    // which nothing was asked of the unit (the loop held up, Pelox itself stopped) never counts as
+    // the unit's silence. Safe from any thread without the lock, so a watcher never waits for an
+    // exchange in progress.
+    std::chrono::steady_clock::duration unansweredFor() const;
     void noteAnswer();
+    void noteUnanswered();
+    static constexpr std::chrono::seconds UnansweredRunGap { 2 };
     // Why the last open() failed, or why the line was lost: the system's reason, with what the
     // user can do about it where that is known. Empty while neither happened.
     std::string errorText() const;
@@ -81,7 +86,9 @@ private:
     bool m_assertDtr = false;
     std::uint32_t m_readTimeoutConstant = 0;
     mutable std::recursive_mutex m_lock;
-    std::atomic<std::chrono::steady_clock::rep> m_lastAnswer { 0 };
+    // The present run of unanswered exchanges: its first and its last (0: none since an answer).
+    std::atomic<std::chrono::steady_clock::rep> m_unansweredSince { 0 };
+    std::atomic<std::chrono::steady_clock::rep> m_lastUnanswered { 0 };
 
     void noteLost(int error);
 };

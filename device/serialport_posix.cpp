@@ -13,6 +13,7 @@
 // another one).
 #include "PosixPortPath.h"
 #include "SerialNative.h"
+#include "SerialTimeouts.h"
 
 #include <cctype>
 #include <cerrno>
@@ -37,8 +38,8 @@
 namespace {
 
 // The per-byte multiplier and the write constant of the Win32 backend's time-outs.
-constexpr int ByteTimeoutMs = 10;
-constexpr int WriteTimeoutConstantMs = 100;
+constexpr int ByteTimeoutMs = int(serial_timeouts::ByteTimeoutMs);
+constexpr int WriteTimeoutConstantMs = int(serial_timeouts::WriteTimeoutConstantMs);
 
 struct PosixLine
 {

@@ -12,6 +12,7 @@
 // record of the port with which of the two calls worked at open, and only a call that worked then
 // counts as a sign of a lost line later.
 #include "SerialNative.h"
+#include "SerialTimeouts.h"
 #include "SerialWin32Checks.h"
 
 #include <windows.h>
@@ -57,10 +58,10 @@ bool clearError(HANDLE port)
 void setByteTimeouts(COMMTIMEOUTS &timeouts, DWORD readTimeoutConstant)
 {
     timeouts.ReadIntervalTimeout = 20;
-    timeouts.ReadTotalTimeoutMultiplier = 10;
+    timeouts.ReadTotalTimeoutMultiplier = serial_timeouts::ByteTimeoutMs;
     timeouts.ReadTotalTimeoutConstant = readTimeoutConstant;
-    timeouts.WriteTotalTimeoutMultiplier = 10;
-    timeouts.WriteTotalTimeoutConstant = 100;
+    timeouts.WriteTotalTimeoutMultiplier = serial_timeouts::ByteTimeoutMs;
+    timeouts.WriteTotalTimeoutConstant = serial_timeouts::WriteTimeoutConstantMs;
 }
 
 // Raw 8N1 at the given rate, no hardware or XON/XOFF flow control, RTS inactive, DTR as asked.

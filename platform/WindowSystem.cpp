@@ -17,3 +17,8 @@ void setDefaultWindowSystem(WindowSystem *windowSystem)
 {
     installed.store(windowSystem);
 }
+
+WindowSystem *installedWindowSystem()
+{
+    return installed.load();
+}

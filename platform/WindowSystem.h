@@ -47,3 +47,5 @@ WindowSystem &platformWindowSystem();
 // nullptr restores the platform's. The caller keeps ownership.
 WindowSystem &defaultWindowSystem();
 void setDefaultWindowSystem(WindowSystem *windowSystem);
+// The one installed with setDefaultWindowSystem, nullptr when none is.
+WindowSystem *installedWindowSystem();

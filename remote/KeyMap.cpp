@@ -5,91 +5,98 @@
 #include <iterator>
 
 namespace {
+using P = PlayerAction;
 using A = KeyAction;
 
-constexpr KeyCell none { A::Nothing, nullptr };
+constexpr KeyCell none { doing(A::Nothing), nullptr };
 
-// The same action in every mode, no label.
-constexpr KeyRow everywhere(std::uint32_t code, KeyAction action, bool repeating = false)
+// The same deed in every mode, no label.
+constexpr KeyRow everywhere(
+    std::uint32_t code, KeyDeed deed, const char *name, const char *group, bool repeating = false)
 {
     return { code,
-        { { action, nullptr }, { action, nullptr }, { action, nullptr }, { action, nullptr },
-            { action, nullptr } },
-        NoMode, repeating };
+        { { deed, nullptr }, { deed, nullptr }, { deed, nullptr }, { deed, nullptr },
+            { deed, nullptr } },
+        NoMode, repeating, name, group };
 }
 
-// The same action in every mode, with a label in one group of modes only.
-constexpr KeyRow everywhereLabelled(
-    std::uint32_t code, KeyAction action, KeyModeGroup labelledIn, const char *label)
+// The same deed in every mode, with a label in one group of modes only.
+constexpr KeyRow everywhereLabelled(std::uint32_t code, KeyDeed deed, KeyModeGroup labelledIn,
+    const char *label, const char *name, const char *group)
 {
-    KeyRow row = everywhere(code, action);
+    KeyRow row = everywhere(code, deed, name, group);
     row.cells[labelledIn].label = label;
     return row;
 }
 
-constexpr KeyRow modeKey(std::uint32_t code, Mode mode)
+constexpr KeyRow modeKey(std::uint32_t code, Mode mode, const char *name, const char *group)
 {
-    KeyRow row = everywhere(code, A::RequestMode);
+    KeyRow row = everywhere(code, doing(A::RequestMode), name, group);
     row.requestedMode = mode;
     return row;
 }
 
 constexpr KeyRow rows[] = {
-    modeKey(0x02000000, 0),
-    modeKey(0x02000100, 1),
-    modeKey(0x02000400, 3),
-    modeKey(0x02000600, 2),
-    modeKey(0x02001000, 7),
-    modeKey(0x02001200, 6),
-    modeKey(0x02001800, 4),
-    modeKey(0x02001C00, 5),
+    modeKey(0x02000000, 0, "0", "Digits"),
+    modeKey(0x02000100, 1, "1", "Digits"),
+    modeKey(0x02000400, 3, "3", "Digits"),
+    modeKey(0x02000600, 2, "2", "Digits"),
+    modeKey(0x02001000, 7, "7", "Digits"),
+    modeKey(0x02001200, 6, "6", "Digits"),
+    modeKey(0x02001800, 4, "4", "Digits"),
+    modeKey(0x02001C00, 5, "5", "Digits"),
     // Full: in the TV mode the viewer's full screen, in the Media Player mode its pause.
     { 0x02004000,
-        { { A::TvFull, "Full." }, { A::MediaPause, "Full." }, { A::WinampFull, nullptr }, none,
-            none },
-        NoMode, false },
+        { { tv(P::FullScreen), "Full." }, { mediaPlayer(P::Pause), "Full." },
+            { music(P::FullScreen), nullptr }, none, none },
+        NoMode, false, "Full", "Volume" },
     { 0x02004C00,
-        { { A::TvMute, "Mute " }, { A::MediaMute, "Mute " }, { A::WinampToggleMute, nullptr },
-            { A::WinampToggleMute, nullptr }, none },
-        NoMode, false },
-    modeKey(0x02006000, 8),
-    modeKey(0x02006400, 9),
+        { { tv(P::Mute), "Mute " }, { mediaPlayer(P::Mute), "Mute " }, { music(P::Mute), nullptr },
+            { music(P::Mute), nullptr }, none },
+        NoMode, false, "Mute", "Volume" },
+    modeKey(0x02006000, 8, "8", "Digits"),
+    modeKey(0x02006400, 9, "9", "Digits"),
     { 0x02018000,
-        { { A::TvVolumeUp, "Vol+ " }, { A::MediaVolumeUp, "Vol+ " }, { A::WinampVolumeUp, nullptr },
-            { A::WinampVolumeUp, nullptr }, none },
-        NoMode, true },
+        { { tv(P::VolumeUp), "Vol+ " }, { mediaPlayer(P::VolumeUp), "Vol+ " },
+            { music(P::VolumeUp), nullptr }, { music(P::VolumeUp), nullptr }, none },
+        NoMode, true, "Volume +", "Volume" },
     { 0x02018400,
-        { { A::TvVolumeDown, "Vol- " }, { A::MediaVolumeDown, "Vol- " },
-            { A::WinampVolumeDown, nullptr }, { A::WinampVolumeDown, nullptr }, none },
-        NoMode, true },
-    everywhere(0x02040C00, A::ToggleVisibility),
-    modeKey(0x02100000, ModeTv),
-    everywhereLabelled(0x02120000, A::TvChannelUp, InTv, "CH+  "),
-    everywhereLabelled(0x02120400, A::TvChannelDown, InTv, "CH-  "),
-    modeKey(0x02700000, ModeWinamp),
-    everywhere(0x02720000, A::WinampPlayPause),
-    everywhere(0x02720600, A::Winamp40061, true),
-    everywhere(0x02730000, A::Winamp40023),
-    everywhere(0x02730200, A::WinampStop),
-    everywhere(0x02730800, A::Winamp40060, true),
-    everywhere(0x02730C00, A::WinampNext),
-    everywhere(0x027C0000, A::WinampPrevious),
-    modeKey(0x03000000, ModeAnalogClock),
-    everywhere(0x03300000, A::LevelToggle),
-    everywhere(0x03380000, A::LevelUp, true),
-    everywhere(0x03380400, A::LevelDown, true),
-    modeKey(0x03900000, ModeMediaPlayer),
-    everywhereLabelled(0x03920000, A::MediaPause, InMediaPlayer, "Pause"),
-    everywhereLabelled(0x03930200, A::MediaStop, InMediaPlayer, "Stop "),
-    everywhereLabelled(0x03930C00, A::MediaPlay, InMediaPlayer, "Play "),
-    everywhereLabelled(0x03980000, A::MediaNext, InMediaPlayer, "Next "),
-    everywhereLabelled(0x03980400, A::MediaPrevious, InMediaPlayer, "Prev."),
-    modeKey(0x03C00000, ModeDigitalClock),
+        { { tv(P::VolumeDown), "Vol- " }, { mediaPlayer(P::VolumeDown), "Vol- " },
+            { music(P::VolumeDown), nullptr }, { music(P::VolumeDown), nullptr }, none },
+        NoMode, true, "Volume -", "Volume" },
+    everywhere(0x02040C00, doing(A::ToggleVisibility), "Show/hide", "Modes"),
+    modeKey(0x02100000, ModeTv, "TV", "Modes"),
+    everywhereLabelled(0x02120000, tv(P::ChannelUp), InTv, "CH+  ", "Channel +", "Volume"),
+    everywhereLabelled(0x02120400, tv(P::ChannelDown), InTv, "CH-  ", "Channel -", "Volume"),
+    modeKey(0x02700000, ModeWinamp, "Winamp", "Modes"),
+    everywhere(0x02720000, music(P::PlayPause), "Play/pause", "Winamp"),
+    everywhere(0x02720600, music(P::SeekBack), "Back 5 s", "Winamp", true),
+    everywhere(0x02730000, music(P::ToggleShuffle), "Shuffle", "Winamp"),
+    everywhere(0x02730200, music(P::Stop), "Stop", "Winamp"),
+    everywhere(0x02730800, music(P::SeekForward), "Fwd 5 s", "Winamp", true),
+    everywhere(0x02730C00, music(P::Next), "Next", "Winamp"),
+    everywhere(0x027C0000, music(P::Previous), "Previous", "Winamp"),
+    modeKey(0x03000000, ModeAnalogClock, "Analog clock", "Modes"),
+    everywhere(0x03300000, doing(A::LevelToggle), "Light 16/255", "Light"),
+    everywhere(0x03380000, doing(A::LevelUp), "Light +16", "Light", true),
+    everywhere(0x03380400, doing(A::LevelDown), "Light -16", "Light", true),
+    modeKey(0x03900000, ModeMediaPlayer, "Media Player", "Modes"),
+    everywhereLabelled(
+        0x03920000, mediaPlayer(P::Pause), InMediaPlayer, "Pause", "MP pause", "Media Player"),
+    everywhereLabelled(
+        0x03930200, mediaPlayer(P::Stop), InMediaPlayer, "Stop ", "MP stop", "Media Player"),
+    everywhereLabelled(
+        0x03930C00, mediaPlayer(P::Play), InMediaPlayer, "Play ", "MP play", "Media Player"),
+    everywhereLabelled(
+        0x03980000, mediaPlayer(P::Next), InMediaPlayer, "Next ", "MP next", "Media Player"),
+    everywhereLabelled(0x03980400, mediaPlayer(P::Previous), InMediaPlayer, "Prev.", "MP previous",
+        "Media Player"),
+    modeKey(0x03C00000, ModeDigitalClock, "Digital clock", "Modes"),
     // The panel keys; 0x88888802 has no row.
-    everywhere(0x88888800, A::WinampNext),
-    everywhere(0x88888801, A::WinampPrevious),
-    everywhere(0x88888803, A::WinampPlayPause),
-    everywhere(0x88888804, A::ToggleVisibility),
+    everywhere(0x88888800, music(P::Next), "Next", "Unit keys"),
+    everywhere(0x88888801, music(P::Previous), "Previous", "Unit keys"),
+    everywhere(0x88888803, music(P::PlayPause), "Play/pause", "Unit keys"),
+    everywhere(0x88888804, doing(A::ToggleVisibility), "Show/hide", "Unit keys"),
 };
 } // namespace
 

@@ -1,13 +1,17 @@
 // KeyMap: what each remote or panel key code does, as one table of rows. A row gives, for each
-// group of modes, the action and the five-character label written on the LCD, the mode a mode key
-// asks for, and whether the key repeats while held. The lookup and the level arithmetic are pure
-// functions; RemoteThread::pollKey performs what they return.
+// group of modes, what the key does (a loop action, or a player action by meaning and the player
+// it goes to) and the five-character label written on the LCD, the mode a mode key asks for,
+// whether the key repeats while held, and its name and keypad group (the emulator's keypad is
+// made from the same rows). The lookup and the level arithmetic are pure functions; the loop's
+// key poll performs what they return. Standard library only.
 #pragma once
 
 #include "Mode.h"
+#include "Player.h"
 
 #include <cstdint>
 
+// What a key does, in one word; PlayerCommand sends a player action to one of the players.
 enum class KeyAction : std::uint8_t {
     Nothing,
     RequestMode,
@@ -15,32 +19,39 @@ enum class KeyAction : std::uint8_t {
     LevelToggle,
     LevelUp,
     LevelDown,
-    WinampPlayPause,
-    WinampPrevious,
-    WinampNext,
-    WinampStop,
-    Winamp40023,
-    Winamp40060,
-    Winamp40061,
-    WinampFull,
-    WinampVolumeUp,
-    WinampVolumeDown,
-    WinampToggleMute,
-    MediaPlay,
-    MediaPause,
-    MediaStop,
-    MediaPrevious,
-    MediaNext,
-    MediaVolumeUp,
-    MediaVolumeDown,
-    MediaMute,
-    TvChannelUp,
-    TvChannelDown,
-    TvVolumeUp,
-    TvVolumeDown,
-    TvMute,
-    TvFull,
+    PlayerCommand,
 };
+
+struct KeyDeed
+{
+    KeyAction action = KeyAction::Nothing;
+    PlayerRole target = PlayerRole::Music; // for PlayerCommand
+    PlayerAction command = PlayerAction::PlayPause; // for PlayerCommand
+};
+
+constexpr bool operator==(const KeyDeed &a, const KeyDeed &b)
+{
+    return a.action == b.action
+        && (a.action != KeyAction::PlayerCommand
+            || (a.target == b.target && a.command == b.command));
+}
+
+constexpr KeyDeed doing(KeyAction action)
+{
+    return { action, PlayerRole::Music, PlayerAction::PlayPause };
+}
+constexpr KeyDeed music(PlayerAction command)
+{
+    return { KeyAction::PlayerCommand, PlayerRole::Music, command };
+}
+constexpr KeyDeed mediaPlayer(PlayerAction command)
+{
+    return { KeyAction::PlayerCommand, PlayerRole::MediaPlayer, command };
+}
+constexpr KeyDeed tv(PlayerAction command)
+{
+    return { KeyAction::PlayerCommand, PlayerRole::Tv, command };
+}
 
 // The groups of modes a key can act differently in.
 enum KeyModeGroup { InTv, InMediaPlayer, InWinamp, InClocks, InOtherModes, KeyModeGroups };
@@ -48,7 +59,7 @@ enum KeyModeGroup { InTv, InMediaPlayer, InWinamp, InClocks, InOtherModes, KeyMo
 // What a key does in one group of modes; label is nullptr when nothing is written.
 struct KeyCell
 {
-    KeyAction action;
+    KeyDeed deed;
     const char *label;
 };
 
@@ -58,6 +69,9 @@ struct KeyRow
     KeyCell cells[KeyModeGroups];
     Mode requestedMode; // for KeyAction::RequestMode; NoMode otherwise
     bool repeating;
+    // What the key does, in a few words (the emulator's keypad shows it), and its keypad group.
+    const char *name;
+    const char *group;
 };
 
 // Labels go to font 1, text row 3, dot column 30 (the place "Err. " also uses).

@@ -1,6 +1,7 @@
-// LoopEngine: configuration, the run, one cycle in its fixed order and the recovery from a lost
-// line. A key's mode request is adopted at the end of the cycle; the next cycle sees the change,
-// clears the LCD, sends 'Y' and the level and paints the new mode from scratch.
+// LoopEngine: configuration, the run and one cycle in its fixed order (the recovery from a lost
+// line is LoopLineRecovery.cpp's). A key's mode request is adopted at the end of the cycle; the
+// next cycle sees the change, clears the LCD, sends 'Y' and the level and paints the new mode from
+// scratch.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
@@ -10,31 +11,21 @@
 #include "LcdText.h"
 #include "LocalClock.h"
 #include "LoopEvents.h"
-#include "MediaPlayerControl.h"
 #include "SerialPort.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
-#include "WindowSystem.h"
 
 #include <cstdio>
 #include <thread>
 
 namespace {
 constexpr int DefaultPeriodMs = 200;
-// How often a lost port is tried again.
-constexpr std::chrono::milliseconds ReopenInterval { 1000 };
 } // namespace
 
-LoopEngine::LoopEngine(WindowSystem &windowSystem, LoopEvents &events)
-    : m_windowSystem(windowSystem)
+LoopEngine::LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events)
+    : m_players(std::move(players))
     , m_events(events)
-    , m_winamp(std::make_unique<WinampControl>(windowSystem))
     , m_clock(&systemClock())
     , m_keySampleMs(DefaultKeySampleMs)
     , m_lastKey(DisplayUnit::NoKey)
-    , m_lastCodeRead(DisplayUnit::NoKey)
-    , m_sampledKey(DisplayUnit::NoKey)
-    , m_ignoredKey(DisplayUnit::NoKey)
     , m_keys(std::make_unique<KeyLookup>())
 {
 }
@@ -79,14 +70,12 @@ void LoopEngine::run(const std::atomic<bool> &stop)
         return;
     if (m_period == 0)
         m_period = DefaultPeriodMs;
-    m_mediaPlayer = std::make_unique<MediaPlayerControl>(m_windowSystem);
-    m_tv = std::make_unique<TvViewerControl>(m_windowSystem);
     m_currentMode = ModeWinamp;
     m_previousMode = NoMode;
     m_requestedMode = NoMode;
     m_entryPending = true;
     m_lastKey = DisplayUnit::NoKey;
-    m_lastKeyRead = Clock::now();
+    m_keyReads.lastRead = Clock::now();
     while (!stop.load()) {
         const bool opened = takePortChange();
         if (opened)
@@ -94,19 +83,24 @@ void LoopEngine::run(const std::atomic<bool> &stop)
         if (m_port && (!opened || m_port->lineLost()))
             recoverLine(stop);
     }
+    sayGoodbye();
 }
 
 void LoopEngine::runCycle()
 {
+    const auto pauseBegan = Clock::now();
     pauseBetweenCycles();
+    // A pause far longer than the period: Pelox was stopped meanwhile (a suspend, SIGSTOP), and
+    // whatever key was held then is over.
+    if (Clock::now() - pauseBegan > std::chrono::milliseconds(m_period) + RunningTime::JumpLimit)
+        m_keyReads.presses.forget();
 
-    m_winamp->findWindow();
-    m_mediaPlayer->findWindow();
-    m_tv->findWindow();
+    findPlayers();
 
     const std::uint32_t key = pollKey();
     if (key != DisplayUnit::NoKey)
         m_lastKey = key;
+    takeSnapshot();
     refreshStatus();
 
     if (m_currentMode != m_previousMode)
@@ -121,56 +115,20 @@ void LoopEngine::enterMode()
 {
     m_display->clearScreen(LcdAttempts);
     m_previousMode = m_currentMode;
-    m_shownTrack = -1;
+    m_screen.forgetTrack();
     m_display->commandY(LcdAttempts);
     m_display->setLevel(m_level, LcdAttempts);
     m_entryPending = true;
+}
+
+void LoopEngine::findPlayers()
+{
+    for (PlayerRole role : { PlayerRole::Music, PlayerRole::MediaPlayer, PlayerRole::Tv })
+        player(role).find();
 }
 
 void LoopEngine::adoptRequest()
 {
     if (isAdoptableMode(m_requestedMode))
         m_currentMode = m_requestedMode;
-}
-
-// The port is closed at once, so its lock is free for another program while the unit is away.
-// Waiting is sleeping: one wake per period to refresh the window's texts (the players go on while
-// the unit is away) and one a second to try the port; the LCD waits for the unit.
-void LoopEngine::recoverLine(const std::atomic<bool> &stop)
-{
-    const std::string name = m_port->portName();
-    const std::string reason = m_port->errorText();
-    m_port->close();
-    std::fprintf(stderr,
-        "pelox: lost the display unit on %s: %s; trying to open it again once a second\n",
-        name.c_str(), reason.c_str());
-    std::fflush(stderr);
-    m_events.portLost(name, reason);
-
-    auto nextTry = Clock::now() + ReopenInterval;
-    for (;;) {
-        const auto wake = std::min(nextTry, Clock::now() + std::chrono::milliseconds(m_period));
-        std::this_thread::sleep_until(wake);
-        if (stop.load())
-            return;
-        if (Clock::now() < nextTry) {
-            m_winamp->findWindow();
-            refreshStatus();
-            continue;
-        }
-        if (reopenPort() == 1)
-            break;
-        nextTry = Clock::now() + ReopenInterval;
-    }
-
-    const std::string back = m_port->portName(); // another one when a new port was asked for
-    std::fprintf(stderr, "pelox: the display unit is back on %s\n", back.c_str());
-    std::fflush(stderr);
-    m_events.portRestored(back);
-    // As at start-up: the binding's clearing now, the next cycle then enters the current mode
-    // (clear, 'Y', level, its screen in full).
-    m_display->clearScreen(LcdAttempts);
-    m_previousMode = NoMode;
-    m_shownSecond = -1; // the digital clock writes its time in that cycle too
-    m_lastKeyRead = Clock::now();
 }

@@ -1,16 +1,23 @@
 // LoopEngine: the heart of the remote-control loop, without a thread of its own. Each cycle it
-// pauses one period, looks again for the Winamp, Media Player and TV viewer windows, polls one key
-// and performs its action, hands the window's two texts out, enters a new mode (clear, 'Y', level)
-// and paints the current mode's screen, then adopts the mode a key asked for. The modes are rows
+// pauses one period, looks again for its three players (the music player, the Media Player and
+// the TV viewer, through the player interface), polls one key and performs its action, takes one
+// snapshot of the music player and hands the window's texts and the player's volume out, enters
+// a new mode (clear, 'Y', level) and paints the current mode's screen from that snapshot, then
+// adopts the mode a key asked for. The modes are rows
 // of a table (each with its entry command and its painter), the key actions rows of another.
 // During the pause it reads the key every KeySampleMs milliseconds, counted from the last key
 // read, so a tap shorter than the period is not lost: a sample that brings a new code that acts
 // ends the pause and the cycle acts on it at once. When the port's line is lost it closes the port
-// and tries it again once a second, still refreshing the window's texts once per period.
+// and tries it again once a second, still refreshing the window's texts once per period. When the
+// loop ends it leaves an end text on the LCD.
 // RemoteThread runs it on its QThread; the engine itself uses no thread, object or signal of Qt.
 #pragma once
 
+#include "KeyPresses.h"
 #include "Mode.h"
+#include "Player.h"
+#include "ScreenMemory.h"
+#include "TitleCleanup.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,20 +32,16 @@ class DisplayUnit;
 class KeyLookup;
 class LocalClock;
 class LoopEvents;
-class MediaPlayerControl;
 class SerialPort;
-class TvViewerControl;
-class WinampControl;
-class WindowSystem;
 struct KeyAlias;
 struct KeyRow;
 
 class LoopEngine
 {
 public:
-    // Every controller uses windowSystem; events receives what the loop hands out. Neither is
-    // owned; both must outlive the engine.
-    LoopEngine(WindowSystem &windowSystem, LoopEvents &events);
+    // The players the modes address (owned); events receives what the loop hands out (not owned,
+    // it must outlive the engine).
+    LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events);
     ~LoopEngine();
 
     // Configuration, before run().
@@ -48,7 +51,6 @@ public:
     void setKeySampleMs(int milliseconds);
     // Shares the port (not owned) and binds the engine's DisplayUnit to it, which clears the LCD.
     void attachPort(SerialPort &port);
-    bool attached() const { return m_display != nullptr; }
     // The source of local time for the screens; nullptr restores the system clock. Not owned.
     void setClock(LocalClock *clock);
     // More codes for rows of the key table (PELOX.INI's [Keys]), replacing those given before.
@@ -60,14 +62,14 @@ public:
     // thread.
     void usePort(const std::string &name);
 
-    // Runs cycles until stop is set (tested before the first cycle and after every cycle).
+    // Runs cycles until stop is set (tested before the first cycle and after every cycle), then
+    // clears the LCD and leaves the end text on it.
     void run(const std::atomic<bool> &stop);
 
     // State, read once run() has returned.
-    std::int32_t shownTrack() const { return m_shownTrack; }
+    std::int32_t shownTrack() const { return m_screen.shownTrack; }
     std::uint8_t level() const { return m_level; }
     int period() const { return m_period; }
-    int keySampleMs() const { return m_keySampleMs; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,13 +90,20 @@ private:
     void pauseBetweenCycles();
     Sample sampleKey();
     bool actsNow(std::uint32_t code) const;
-    // Every key read goes through here: one exchange, then the bookkeeping samples need.
-    bool readKey(std::uint32_t &code, int attempts);
+    // Every key read goes through here: one exchange (a failed one reads as no key), then what it
+    // means for the press going on.
+    KeyPresses::Read readKey(std::uint32_t &code, int attempts, bool *answered = nullptr);
 
     std::uint32_t pollKey();
     const KeyRow *rowOf(std::uint32_t code) const;
+    void perform(const KeyRow &row);
     void waitForSilence(std::uint32_t pressed);
+    void stuckKeyNotice(std::uint32_t pressed, bool othersToo);
 
+    Player &player(PlayerRole role) { return m_players->player(role); }
+    void findPlayers();
+    // This cycle's snapshot of the music player and its cleaned-up title.
+    void takeSnapshot();
     void refreshStatus();
     void playerScreen();
     void analogClockScreen();
@@ -109,20 +118,20 @@ private:
     void digitModeScreen();
 
     void recoverLine(const std::atomic<bool> &stop);
+    void sayGoodbye();
     // The port change asked for by usePort, made at a cycle's start (LoopPortChange.cpp): false
     // when the new name did not open.
     bool takePortChange();
     // One try to open the port again: the name last asked for when there is one, else the same.
     int reopenPort();
 
-    WindowSystem &m_windowSystem;
+    std::unique_ptr<PlayerSet> m_players;
     LoopEvents &m_events;
     SerialPort *m_port = nullptr;
     std::unique_ptr<DisplayUnit> m_display;
-    std::unique_ptr<WinampControl> m_winamp;
-    // The run's own Media Player and TV viewer controllers (made when run() begins).
-    std::unique_ptr<MediaPlayerControl> m_mediaPlayer;
-    std::unique_ptr<TvViewerControl> m_tv;
+    PlayerSnapshot m_snapshot; // of the music player, taken once a cycle after the key poll
+    QString m_title; // the snapshot's title, cleaned up
+    TitleCleaner m_titleCleaner;
     LocalClock *m_clock;
     int m_period = 0;
     int m_keySampleMs;
@@ -135,21 +144,23 @@ private:
     std::uint32_t m_lastKey;
 
     // The screens' memory.
-    std::int32_t m_shownTrack = -1;
-    bool m_titleCovered = false; // "Winamp Erreur  " stands over the title row
+    ScreenMemory m_screen;
     std::int32_t m_shownHour = 0;
     std::int32_t m_shownMinute = 0;
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
 
-    // Key reads: when the last one began and what it brought (failed reads bring nothing new).
-    Clock::time_point m_lastKeyRead {};
-    std::uint32_t m_lastCodeRead;
-    // A code a sample read that ended the pause: the next poll acts on it instead of reading.
-    std::uint32_t m_sampledKey;
-    // A code held so long (a stuck button) that the loop stopped waiting for its release; it is
-    // ignored until a read brings anything else.
-    std::uint32_t m_ignoredKey;
+    // Keys and samples: the press each read belongs to, when the last read began, a code a
+    // sample read that ended the pause (the next poll acts on it instead of reading), and the last
+    // code the samples read since the last poll.
+    struct KeyReads
+    {
+        KeyPresses presses;
+        Clock::time_point lastRead {};
+        std::uint32_t sampled = KeyPresses::NoKey;
+        std::uint32_t sampledSincePoll = KeyPresses::NoKey;
+    };
+    KeyReads m_keyReads;
 
     // The lookup of key codes, replaced whole by setKeyAliases, searched under its lock.
     mutable std::mutex m_keysLock;

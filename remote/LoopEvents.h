@@ -1,7 +1,7 @@
 // LoopEvents: what the loop's engine tells the world outside it, as plain calls with value
-// arguments: the window's two texts of each cycle, the show/hide key, and a lost and restored line.
-// RemoteThread turns them into its signals; a test may record them directly. Every call comes from
-// the thread that runs the engine.
+// arguments: the window's two texts of each cycle, the player's volume, the show/hide key, and a
+// lost and restored line. RemoteThread turns them into its signals; a test may record them
+// directly. Every call comes from the thread that runs the engine.
 #pragma once
 
 #include <string>
@@ -13,6 +13,9 @@ public:
     // The title and the status line of the main window (UTF-8), once per cycle, the title first.
     virtual void titleText(const std::string &title) = 0;
     virtual void statusText(const std::string &status) = 0;
+    // The music player's volume (0-255, 0 while muted), whenever it differs from the last one
+    // told: the window's slider follows it.
+    virtual void playerVolume(int volume) { (void)volume; }
     // The show/hide key was pressed.
     virtual void toggleVisibility() = 0;
     // The port's line is gone (port name, the system's reason); the engine retries the port.

@@ -1,9 +1,11 @@
 // The key poll of the loop: reads one key (or takes the one a sample just read), finds the row it
 // acts as (a code of the key table, or one PELOX.INI gives to a row), performs that row's action
 // for the current mode from the table of actions below, writes its label, and after a
-// non-repeating key waits until the remote has fallen silent, so that one press acts once. A code
-// reported without a break for 10 s (a stuck button, a unit that keeps reporting it) ends that
-// wait: the loop says so once on stderr, goes on, and ignores the code until it is released.
+// non-repeating key waits until the remote has fallen silent, so that one press acts once. A press
+// acts when it starts; a repeating key acts again at every poll while it is held, a break in its
+// report shorter than the quiet time included. The wait for silence lasts 10 s at most, whatever
+// codes arrive (a stuck button, a unit that reports codes without end): the loop then says so once
+// on stderr, goes on, and ignores the remote until it falls silent.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
@@ -11,9 +13,6 @@
 #include "KeyMap.h"
 #include "LcdText.h"
 #include "LoopEvents.h"
-#include "MediaPlayerControl.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,21 +21,18 @@
 
 namespace {
 constexpr int SilenceReadAttempts = 15;
-constexpr int SilentPollsNeeded = 11;
 // The pause after every read of the wait: without it a held key would be read as fast as the line
 // allows (thousands of times a second on a pseudo-terminal).
 constexpr std::chrono::milliseconds SilentPollPause { 10 };
-// How long one code may be reported without a break before the wait gives up on it.
+// The longest wait for silence, counted from the press, whatever the unit reports meanwhile.
 constexpr std::chrono::seconds StuckKeyLimit { 10 };
 } // namespace
 
-// What an action works on besides the engine: the mode its row asks for and the poll's own
-// controllers.
+// What an action works on besides the engine: the mode its row asks for, and the player action.
 struct LoopEngine::PollContext
 {
     Mode rowMode;
-    MediaPlayerControl &mediaPlayer;
-    TvViewerControl &tv;
+    const KeyDeed &deed;
 };
 
 struct LoopEngine::ActionRow
@@ -65,31 +61,8 @@ const LoopEngine::ActionRow LoopEngine::ActionRows[] = {
             e.m_level = levelLowered(e.m_level);
             e.m_display->setLevel(e.m_level, LcdAttempts);
         } },
-    { KeyAction::WinampPlayPause, [](E &e, PollContext &) { e.m_winamp->playPause(); } },
-    { KeyAction::WinampPrevious, [](E &e, PollContext &) { e.m_winamp->previous(); } },
-    { KeyAction::WinampNext, [](E &e, PollContext &) { e.m_winamp->next(); } },
-    { KeyAction::WinampStop, [](E &e, PollContext &) { e.m_winamp->stop(); } },
-    { KeyAction::Winamp40023, [](E &e, PollContext &) { e.m_winamp->command40023(); } },
-    { KeyAction::Winamp40060, [](E &e, PollContext &) { e.m_winamp->command40060(); } },
-    { KeyAction::Winamp40061, [](E &e, PollContext &) { e.m_winamp->command40061(); } },
-    { KeyAction::WinampFull, [](E &e, PollContext &) { e.m_winamp->full(); } },
-    { KeyAction::WinampVolumeUp, [](E &e, PollContext &) { e.m_winamp->volumeUp(); } },
-    { KeyAction::WinampVolumeDown, [](E &e, PollContext &) { e.m_winamp->volumeDown(); } },
-    { KeyAction::WinampToggleMute, [](E &e, PollContext &) { e.m_winamp->toggleMute(); } },
-    { KeyAction::MediaPlay, [](E &, PollContext &c) { c.mediaPlayer.play(); } },
-    { KeyAction::MediaPause, [](E &, PollContext &c) { c.mediaPlayer.pause(); } },
-    { KeyAction::MediaStop, [](E &, PollContext &c) { c.mediaPlayer.stop(); } },
-    { KeyAction::MediaPrevious, [](E &, PollContext &c) { c.mediaPlayer.previous(); } },
-    { KeyAction::MediaNext, [](E &, PollContext &c) { c.mediaPlayer.next(); } },
-    { KeyAction::MediaVolumeUp, [](E &, PollContext &c) { c.mediaPlayer.volumeUp(); } },
-    { KeyAction::MediaVolumeDown, [](E &, PollContext &c) { c.mediaPlayer.volumeDown(); } },
-    { KeyAction::MediaMute, [](E &, PollContext &c) { c.mediaPlayer.mute(); } },
-    { KeyAction::TvChannelUp, [](E &, PollContext &c) { c.tv.channelUp(); } },
-    { KeyAction::TvChannelDown, [](E &, PollContext &c) { c.tv.channelDown(); } },
-    { KeyAction::TvVolumeUp, [](E &, PollContext &c) { c.tv.volumeUp(); } },
-    { KeyAction::TvVolumeDown, [](E &, PollContext &c) { c.tv.volumeDown(); } },
-    { KeyAction::TvMute, [](E &, PollContext &c) { c.tv.mute(); } },
-    { KeyAction::TvFull, [](E &, PollContext &c) { c.tv.full(); } },
+    { KeyAction::PlayerCommand,
+        [](E &e, PollContext &c) { e.player(c.deed.target).perform(c.deed.command); } },
 };
 
 const KeyRow *LoopEngine::rowOf(std::uint32_t code) const
@@ -103,32 +76,40 @@ const KeyRow *LoopEngine::rowOf(std::uint32_t code) const
 std::uint32_t LoopEngine::pollKey()
 {
     m_requestedMode = NoMode;
-    std::uint32_t key = DisplayUnit::NoKey;
-    if (m_sampledKey != DisplayUnit::NoKey) {
+    std::uint32_t key = KeyPresses::NoKey;
+    KeyPresses::Read read = KeyPresses::Read::None;
+    if (m_keyReads.sampled != KeyPresses::NoKey) {
         // Read by the sample that ended the pause a moment ago: that read is this poll's.
-        key = m_sampledKey;
-        m_sampledKey = DisplayUnit::NoKey;
-    } else if (!readKey(key, LcdAttempts)) {
-        key = DisplayUnit::NoKey;
+        key = m_keyReads.sampled;
+        read = KeyPresses::Read::NewPress;
+        m_keyReads.sampled = KeyPresses::NoKey;
+    } else {
+        read = readKey(key, LcdAttempts);
     }
-    if (key == m_ignoredKey)
-        key = DisplayUnit::NoKey;
+    if (read == KeyPresses::Read::Ignored)
+        key = KeyPresses::NoKey;
 
-    MediaPlayerControl mediaPlayer(m_windowSystem);
-    TvViewerControl tv(m_windowSystem);
-
+    // A repeating key that the samples of this pause saw, read by the poll in a break of its
+    // report shorter than the quiet time, is still held.
     const KeyRow *row = rowOf(key);
-    if (row) {
-        const KeyCell &cell = keyCellFor(*row, m_currentMode);
-        const auto action = std::find_if(std::begin(ActionRows), std::end(ActionRows),
-            [&](const ActionRow &r) { return r.action == cell.action; });
-        PollContext context { row->requestedMode, mediaPlayer, tv };
-        if (action != std::end(ActionRows))
-            action->perform(*this, context);
-        if (cell.label)
-            m_display->putText(cell.label, LabelFont, LabelRow, LabelColumn, LcdAttempts);
+    const std::uint32_t sampled = m_keyReads.sampledSincePoll;
+    m_keyReads.sampledSincePoll = KeyPresses::NoKey;
+    if (read == KeyPresses::Read::None && sampled != KeyPresses::NoKey) {
+        const std::uint32_t held = m_keyReads.presses.held(Clock::now());
+        const KeyRow *heldRow = rowOf(held);
+        if (held == sampled && heldRow && heldRow->repeating) {
+            key = held;
+            row = heldRow;
+            read = KeyPresses::Read::SamePress;
+        }
     }
-    if (key == DisplayUnit::NoKey || !row || row->repeating)
+    // A press acts once, when it starts; a repeating key at every poll while held.
+    const bool acts = row
+        && (read == KeyPresses::Read::NewPress
+            || (read == KeyPresses::Read::SamePress && row->repeating));
+    if (acts)
+        perform(*row);
+    if (!acts || row->repeating)
         return key;
 
     // The 'Y' belongs to the row, so a code given to a panel key's row is confirmed as that key is,
@@ -139,33 +120,59 @@ std::uint32_t LoopEngine::pollKey()
     return key;
 }
 
-// Reads keys until 11 reads in a row have brought none, pausing 10 ms after each read. Keys read
-// here are dropped; a read that fails counts as empty, so a silent unit ends the wait too.
+void LoopEngine::perform(const KeyRow &row)
+{
+    const KeyCell &cell = keyCellFor(row, m_currentMode);
+    const auto action = std::find_if(std::begin(ActionRows), std::end(ActionRows),
+        [&](const ActionRow &r) { return r.action == cell.deed.action; });
+    PollContext context { row.requestedMode, cell.deed };
+    if (action != std::end(ActionRows))
+        action->perform(*this, context);
+    if (cell.label)
+        m_display->putText(cell.label, LabelFont, LabelRow, LabelColumn, LcdAttempts);
+}
+
+// Reads keys, pausing 10 ms after each read, until the remote has been silent for the quiet time.
+// Keys read here are dropped; a read that fails brings no code, so a silent unit ends the wait
+// too. The wait ends after 10 s of the loop's running time whatever the unit reports, and at once
+// when time jumped (Pelox was stopped meanwhile: the press is long over).
 void LoopEngine::waitForSilence(std::uint32_t pressed)
 {
-    int silentPolls = 0;
-    std::uint32_t held = pressed;
-    auto heldSince = Clock::now();
-    while (silentPolls < SilentPollsNeeded) {
-        std::uint32_t key = DisplayUnit::NoKey;
-        const bool read = readKey(key, SilenceReadAttempts);
-        if (read && key != DisplayUnit::NoKey) {
-            silentPolls = 0;
-            if (key != held) {
-                held = key;
-                heldSince = Clock::now();
-            } else if (Clock::now() - heldSince >= StuckKeyLimit) {
-                std::fprintf(stderr,
-                    "pelox: key %08X reported for %lld s without a break; the loop goes on and "
-                    "ignores it until it is released\n",
-                    static_cast<unsigned>(key), static_cast<long long>(StuckKeyLimit.count()));
-                std::fflush(stderr);
-                m_ignoredKey = key;
-                return;
-            }
-        } else {
-            ++silentPolls;
+    RunningTime waited(Clock::now());
+    bool othersToo = false;
+    for (;;) {
+        std::uint32_t key = KeyPresses::NoKey;
+        readKey(key, SilenceReadAttempts);
+        othersToo = othersToo || (key != KeyPresses::NoKey && key != pressed);
+        const auto now = Clock::now();
+        if (waited.step(now)) {
+            m_keyReads.presses.forget();
+            return;
+        }
+        if (m_keyReads.presses.silent(now))
+            return;
+        if (waited.elapsed() >= StuckKeyLimit) {
+            stuckKeyNotice(pressed, othersToo);
+            m_keyReads.presses.ignoreUntilSilent();
+            return;
         }
         std::this_thread::sleep_for(SilentPollPause);
     }
+}
+
+void LoopEngine::stuckKeyNotice(std::uint32_t pressed, bool othersToo)
+{
+    const long long limit = static_cast<long long>(StuckKeyLimit.count());
+    const long long quiet = static_cast<long long>(KeyPresses::QuietTime.count());
+    if (othersToo)
+        std::fprintf(stderr,
+            "pelox: the unit kept reporting key codes for %lld s after key %08X, never silent for "
+            "%lld ms; the loop goes on and ignores the remote until it is\n",
+            limit, static_cast<unsigned>(pressed), quiet);
+    else
+        std::fprintf(stderr,
+            "pelox: key %08X held for %lld s; the loop goes on and ignores the remote until it has "
+            "been silent for %lld ms\n",
+            static_cast<unsigned>(pressed), limit, quiet);
+    std::fflush(stderr);
 }

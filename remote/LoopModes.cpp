@@ -7,10 +7,7 @@
 #include "DisplayUnit.h"
 #include "KeyMap.h"
 #include "LcdText.h"
-#include "MediaPlayerControl.h"
 #include "Pictures.h"
-#include "TvViewerControl.h"
-#include "WinampControl.h"
 
 #include <algorithm>
 #include <iterator>
@@ -63,7 +60,7 @@ void LoopEngine::tvEntry()
 
 void LoopEngine::tvScreen()
 {
-    programMissing(m_tv->isFound());
+    programMissing(player(PlayerRole::Tv).isFound());
 }
 
 void LoopEngine::mediaPlayerEntry()
@@ -73,21 +70,21 @@ void LoopEngine::mediaPlayerEntry()
 
 void LoopEngine::mediaPlayerScreen()
 {
-    programMissing(m_mediaPlayer->isFound());
+    programMissing(player(PlayerRole::MediaPlayer).isFound());
 }
 
-// The error text covers the title row, and the title is written only on a track change: a Winamp
+// The error text covers the title row, and the title is written only on a track change: a player
 // that comes back, even on the track shown before, gets its screen in full.
 void LoopEngine::winampScreen()
 {
-    if (m_winamp->isFound() && m_titleCovered) {
-        m_shownTrack = -1;
-        m_titleCovered = false;
+    if (m_snapshot.found && m_screen.titleCovered) {
+        m_screen.forgetTrack();
+        m_screen.titleCovered = false;
     }
     playerScreen();
-    if (!m_winamp->isFound()) {
+    if (!m_snapshot.found) {
         m_display->putText(WinampMissing, 1, 0, 0, LcdAttempts);
-        m_titleCovered = true;
+        m_screen.titleCovered = true;
     }
 }
 

@@ -36,7 +36,7 @@ bool LoopEngine::takePortChange()
     m_display->clearScreen(LcdAttempts);
     m_previousMode = NoMode;
     m_shownSecond = -1;
-    m_lastKeyRead = Clock::now();
+    m_keyReads.lastRead = Clock::now();
     return true;
 }
 

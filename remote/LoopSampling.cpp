@@ -3,9 +3,9 @@
 // the key is read every KeySampleMs, counted from the start of the last key read of any kind (the
 // cycle's poll, the wait for silence, a sample), so two reads never begin further apart than that
 // while the loop pauses, whatever the cycle's own work took. A sample ends the pause only when it
-// brings a code other than the last one read that acts in the current mode: a held repeating key
-// keeps its once-per-period rate, and a held code that does nothing never speeds the loop up. A
-// unit that does not answer a sample is left alone until the next cycle.
+// brings a new press (KeyPresses) that acts in the current mode: a held repeating key keeps its
+// once-per-period rate however its report breaks, and a held code that does nothing never speeds
+// the loop up. A unit that does not answer a sample is left alone until the next cycle.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
@@ -19,17 +19,15 @@ namespace {
 constexpr int SampleAttempts = 1;
 } // namespace
 
-bool LoopEngine::readKey(std::uint32_t &code, int attempts)
+KeyPresses::Read LoopEngine::readKey(std::uint32_t &code, int attempts, bool *answered)
 {
-    m_lastKeyRead = Clock::now();
-    const bool answered = m_display->readKey(code, attempts);
-    if (answered) {
-        m_lastCodeRead = code;
-        // A stuck code counts again once anything else has been read.
-        if (code != m_ignoredKey)
-            m_ignoredKey = DisplayUnit::NoKey;
-    }
-    return answered;
+    m_keyReads.lastRead = Clock::now();
+    const bool read = m_display->readKey(code, attempts);
+    if (answered)
+        *answered = read;
+    if (!read)
+        code = KeyPresses::NoKey;
+    return m_keyReads.presses.observe(code, Clock::now());
 }
 
 void LoopEngine::pauseBetweenCycles()
@@ -37,7 +35,7 @@ void LoopEngine::pauseBetweenCycles()
     const auto end = Clock::now() + std::chrono::milliseconds(m_period);
     const auto every = std::chrono::milliseconds(m_keySampleMs);
     while (m_keySampleMs > 0) {
-        const auto due = m_lastKeyRead + every;
+        const auto due = m_keyReads.lastRead + every;
         if (due >= end)
             break;
         std::this_thread::sleep_until(due);
@@ -52,18 +50,21 @@ void LoopEngine::pauseBetweenCycles()
 
 LoopEngine::Sample LoopEngine::sampleKey()
 {
-    const std::uint32_t before = m_lastCodeRead;
-    std::uint32_t code = DisplayUnit::NoKey;
-    if (!readKey(code, SampleAttempts))
+    std::uint32_t code = KeyPresses::NoKey;
+    bool answered = false;
+    const KeyPresses::Read read = readKey(code, SampleAttempts, &answered);
+    if (!answered)
         return Sample::Unanswered;
-    if (code == DisplayUnit::NoKey || code == before || code == m_ignoredKey || !actsNow(code))
+    if (code != KeyPresses::NoKey)
+        m_keyReads.sampledSincePoll = code;
+    if (read != KeyPresses::Read::NewPress || !actsNow(code))
         return Sample::Quiet;
-    m_sampledKey = code;
+    m_keyReads.sampled = code;
     return Sample::NewKey;
 }
 
 bool LoopEngine::actsNow(std::uint32_t code) const
 {
     const KeyRow *row = rowOf(code);
-    return row && keyCellFor(*row, m_currentMode).action != KeyAction::Nothing;
+    return row && keyCellFor(*row, m_currentMode).deed.action != KeyAction::Nothing;
 }

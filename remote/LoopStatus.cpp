@@ -1,28 +1,40 @@
-// The window's texts of each cycle: Winamp's title, and the status line with Winamp's figures and
-// the last key code, handed out through LoopEvents (the GUI thread shows them).
+// The cycle's snapshot of the music player, and the window's texts made from it: the title, the
+// status line with the player's figures, the last key code and the followed player's name, and
+// the player's volume whenever it differs from the one the window was last told. All leave
+// through LoopEvents (the GUI thread shows them).
 #include "LoopEngine.h"
 
 #include "LoopEvents.h"
+#include "PositionSplit.h"
 #include "StatusLine.h"
-#include "WinampControl.h"
+
+void LoopEngine::takeSnapshot()
+{
+    m_snapshot = player(PlayerRole::Music).snapshot();
+    m_title = m_titleCleaner.clean(QString::fromLatin1(
+        m_snapshot.title.data(), static_cast<qsizetype>(m_snapshot.title.size())));
+}
 
 void LoopEngine::refreshStatus()
 {
-    QString title;
-    m_winamp->displayTitle(title);
-    m_events.titleText(title.toStdString());
+    const PlayerSnapshot &s = m_snapshot;
+    m_events.titleText(m_title.toStdString());
 
-    // Winamp is asked in this order; the line shows the bit rate first.
     StatusFigures figures;
-    figures.sampleRate = m_winamp->sampleRate();
-    figures.bitRate = m_winamp->bitRate();
-    figures.channels = m_winamp->channels();
-    char text[64] = {};
-    m_winamp->positionText(text);
-    figures.positionText = QString::fromLatin1(text);
-    m_winamp->lengthText(text);
-    figures.lengthText = QString::fromLatin1(text);
-    m_winamp->trackAndStatus(&figures.trackNumber, &figures.status);
+    figures.sampleRate = s.sampleRate;
+    figures.bitRate = s.bitRate;
+    figures.channels = s.channels;
+    figures.positionText = QString::fromStdString(positionText(s.positionMs));
+    figures.lengthText = QString::fromStdString(lengthText(s.lengthS));
+    figures.trackNumber = s.trackNumber;
+    figures.status = s.status;
     figures.lastKey = m_lastKey;
+    figures.player = QString::fromStdString(s.name);
     m_events.statusText(statusLine(figures).toStdString());
+
+    const std::int32_t volume = s.found ? (s.muted ? 0 : s.volume) : -1;
+    if (volume >= 0 && volume != m_screen.handedVolume) {
+        m_screen.handedVolume = volume;
+        m_events.playerVolume(volume);
+    }
 }

@@ -2,10 +2,10 @@
 // run() runs the engine's loop until stop(); what the engine hands out leaves as signals.
 #include "RemoteThread.h"
 
-#include "WindowSystem.h"
+#include "WindowPlayers.h"
 
-RemoteThread::RemoteThread(maindialogImpl *, WindowSystem *windowSystem)
-    : m_engine(windowSystem ? *windowSystem : defaultWindowSystem(), *this)
+RemoteThread::RemoteThread(WindowSystem *windowSystem)
+    : m_engine(makePlayers(windowSystem), *this)
 {
 }
 
@@ -87,6 +87,11 @@ void RemoteThread::statusText(const std::string &status)
     const QString text = QString::fromStdString(status);
     handOver();
     emit statusTextChanged(text);
+}
+
+void RemoteThread::playerVolume(int volume)
+{
+    emit playerVolumeChanged(volume);
 }
 
 void RemoteThread::toggleVisibility()

@@ -20,7 +20,6 @@
 class LocalClock;
 class SerialPort;
 class WindowSystem;
-class maindialogImpl;
 struct KeyAlias;
 
 class RemoteThread : public QThread, private LoopEvents
@@ -28,10 +27,10 @@ class RemoteThread : public QThread, private LoopEvents
     Q_OBJECT
 
 public:
-    // windowSystem: the one every controller of this thread uses; nullptr takes
-    // defaultWindowSystem() as it is at construction. The caller keeps ownership. The main
-    // window is the receiver of the signals; it is not otherwise used.
-    explicit RemoteThread(maindialogImpl *mainWindow, WindowSystem *windowSystem = nullptr);
+    // windowSystem: the one the thread's players use (makePlayers); nullptr takes the one
+    // installed with setDefaultWindowSystem, else the platform's own players, as at construction.
+    // The caller keeps ownership.
+    explicit RemoteThread(WindowSystem *windowSystem = nullptr);
     // Asks the loop to stop and waits for run() to return, so a running thread is never destroyed.
     ~RemoteThread() override;
 
@@ -75,6 +74,8 @@ signals:
     // Texts for lblTitre and lblTime, emitted once per cycle, the title first.
     void titleTextChanged(const QString &title);
     void statusTextChanged(const QString &status);
+    // The music player's volume (0-255, 0 while muted), when it differs from the last one sent.
+    void playerVolumeChanged(int volume);
     // The show/hide key: show the main window when it is hidden, hide it otherwise.
     void visibilityToggleRequested();
     // The port's line is gone (port name, the system's reason); the loop is trying to reopen it.
@@ -86,6 +87,7 @@ private:
     // What the engine hands out, emitted as the signals above.
     void titleText(const std::string &title) override;
     void statusText(const std::string &status) override;
+    void playerVolume(int volume) override;
     void toggleVisibility() override;
     void portLost(const std::string &port, const std::string &reason) override;
     void portRestored(const std::string &port) override;

@@ -20,6 +20,8 @@
 // (silent mode included), as a unit would whose answer was lost on the line.
 #pragma once
 
+#include "SerialTimeouts.h"
+
 #include "Framebuffer.h"
 
 #include <array>
@@ -62,7 +64,7 @@ public:
         Silent, // silent mode or not among the acknowledged frames: no answer at all
         Scripted, // custom acknowledgement text from queueAckText()
         Lost, // fault: no answer
-        Late, // fault: the right answer, delayed past the 110 ms wait
+        Late, // fault: the right answer, delayed past the application's reply wait (110 ms)
         Wrong, // fault: an acknowledgement for another checksum
     };
 
@@ -93,7 +95,7 @@ public:
         double lostReplyByte = 0.0;
         double lostIncomingByte = 0.0;
         double flippedIncomingByte = 0.0;
-        std::chrono::milliseconds lateDelay { 180 };
+        std::chrono::milliseconds lateDelay { serial_timeouts::ReplyWaitMs + 70 };
     };
 
     EmulatedUnit();

@@ -8,36 +8,36 @@ namespace {
 // playing, which is MPRIS PlayPause (MPRIS Pause would leave a paused player paused for good).
 // 40023 and 40165 have no MPRIS counterpart and are not listed: they do nothing.
 const FaceCommand WinampCommands[] = {
-    { 40044, PlayerAction::Previous },
-    { 40045, PlayerAction::Play },
-    { 40046, PlayerAction::PlayPause },
-    { 40047, PlayerAction::Stop },
-    { 40048, PlayerAction::Next },
-    { 40060, PlayerAction::SeekForward },
-    { 40061, PlayerAction::SeekBack },
+    { 40044, FaceAction::Previous },
+    { 40045, FaceAction::Play },
+    { 40046, FaceAction::PlayPause },
+    { 40047, FaceAction::Stop },
+    { 40048, FaceAction::Next },
+    { 40060, FaceAction::SeekForward },
+    { 40061, FaceAction::SeekBack },
 };
 
 // Windows Media Player's accelerator commands. The "Media Player 2" window's Update Info command
 // (0x0C84) has no MPRIS counterpart and is not listed.
 const FaceCommand MediaPlayerCommands[] = {
-    { 0x8028, PlayerAction::Play },
-    { 0x800E, PlayerAction::Pause },
-    { 0x8029, PlayerAction::Stop },
-    { 0x802A, PlayerAction::Previous },
-    { 0x802B, PlayerAction::Next },
-    { 0x802F, PlayerAction::VolumeUp },
-    { 0x8030, PlayerAction::VolumeDown },
-    { 0x8031, PlayerAction::Mute },
+    { 0x8028, FaceAction::Play },
+    { 0x800E, FaceAction::Pause },
+    { 0x8029, FaceAction::Stop },
+    { 0x802A, FaceAction::Previous },
+    { 0x802B, FaceAction::Next },
+    { 0x802F, FaceAction::VolumeUp },
+    { 0x8030, FaceAction::VolumeDown },
+    { 0x8031, FaceAction::Mute },
 };
 
 // The TV viewer's: a channel is a track of the player's list.
 const FaceCommand TvCommands[] = {
-    { 0x010A, PlayerAction::Next },
-    { 0x010B, PlayerAction::Previous },
-    { 0x0176, PlayerAction::VolumeUp },
-    { 0x0177, PlayerAction::VolumeDown },
-    { 0x0192, PlayerAction::Mute },
-    { 0x0140, PlayerAction::Fullscreen },
+    { 0x010A, FaceAction::Next },
+    { 0x010B, FaceAction::Previous },
+    { 0x0176, FaceAction::VolumeUp },
+    { 0x0177, FaceAction::VolumeDown },
+    { 0x0192, FaceAction::Mute },
+    { 0x0140, FaceAction::Fullscreen },
 };
 
 template<std::size_t N> constexpr std::size_t countOf(const FaceCommand (&)[N])

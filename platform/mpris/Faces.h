@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class PlayerAction {
+enum class FaceAction {
     Previous,
     Play,
     PlayPause,
@@ -27,7 +27,7 @@ enum class PlayerAction {
 struct FaceCommand
 {
     unsigned command; // the low 16 bits of WM_COMMAND's wParam
-    PlayerAction action;
+    FaceAction action;
 };
 
 struct Face

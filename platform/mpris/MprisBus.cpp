@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 
 namespace {
@@ -95,9 +96,34 @@ MprisBus::MprisBus(std::chrono::milliseconds quietPeriod)
 {
 }
 
+// What the connecting thread shares with the bus: it may outlive the MprisBus that started it
+// (a bus that stalls for ever at the end of the program), so it holds everything it touches.
+struct MprisBus::Attempt
+{
+    QString name;
+    std::chrono::steady_clock::time_point started;
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+    bool up = false;
+    bool abandoned = false; // the MprisBus is gone: a late connection is closed again
+};
+
 MprisBus::~MprisBus()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    bool finished = true;
+    if (m_attempt) {
+        std::lock_guard<std::mutex> hold(m_attempt->mutex);
+        m_attempt->abandoned = true;
+        finished = m_attempt->finished;
+    }
+    // A connection still being made is left to end by itself (it closes what it made); one that
+    // has ended is waited for, so nothing of it outlives the bus.
+    if (m_connector.joinable() && finished)
+        m_connector.join();
+    else if (m_connector.joinable())
+        m_connector.detach();
     if (m_connected && QCoreApplication::instance())
         QDBusConnection::disconnectFromBus(m_connectionName);
 }
@@ -107,30 +133,74 @@ bool MprisBus::available()
     // QtDBus needs the application object; while it is being torn down the bus goes with it.
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (connectedLocked())
-            return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (m_connecting || now < m_nextAttempt)
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return connectedLocked() || connectLocked(lock);
+}
+
+bool MprisBus::connectLocked(std::unique_lock<std::mutex> &lock)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_attempt) {
+        if (now < m_nextAttempt)
             return false;
         m_nextAttempt = now + std::chrono::seconds(1);
-        m_connecting = true;
+        auto attempt = std::make_shared<Attempt>();
+        attempt->name = m_connectionName;
+        attempt->started = now;
+        m_attempt = attempt;
+        m_slowSaid = false;
+        m_connector = std::thread([attempt] {
+            const bool up
+                = QDBusConnection::connectToBus(QDBusConnection::SessionBus, attempt->name)
+                      .isConnected();
+            std::lock_guard<std::mutex> hold(attempt->mutex);
+            if (!up || attempt->abandoned)
+                QDBusConnection::disconnectFromBus(attempt->name);
+            attempt->up = up;
+            attempt->finished = true;
+            attempt->finishedChanged.notify_all();
+        });
+        // Only the caller that starts the connection waits, and briefly (the first connection a
+        // little longer, so that a start on a loaded machine still finds its players); the
+        // mirror's thread asks connected() meanwhile and takes the bus's lock, so it is let go
+        // while waiting.
+        const auto wait = m_generation == 0 && !m_lost ? FirstConnectWait : ConnectWait;
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> hold(attempt->mutex);
+            attempt->finishedChanged.wait_for(hold, wait, [&] { return attempt->finished; });
+        }
+        lock.lock();
+        if (m_attempt != attempt)
+            return connectedLocked();
     }
-    // Not under the lock: the mirror's thread asks connected() meanwhile and must not wait.
-    const bool up = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
-                        .isConnected();
-    if (!up)
-        QDBusConnection::disconnectFromBus(m_connectionName);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_connecting = false;
+    bool finished = false;
+    bool up = false;
+    {
+        std::lock_guard<std::mutex> hold(m_attempt->mutex);
+        finished = m_attempt->finished;
+        up = m_attempt->up;
+    }
+    if (!finished) {
+        if (!m_slowSaid && now - m_attempt->started >= ConnectLimit) {
+            m_slowSaid = true;
+            std::fprintf(stderr,
+                "pelox: the D-Bus session bus has not answered for %lld s; no player until it "
+                "does\n",
+                static_cast<long long>(ConnectLimit.count()));
+        }
+        return false;
+    }
+    m_connector.join();
+    m_attempt.reset();
     if (!up)
         return false;
     m_connected = true;
     ++m_generation;
-    if (m_lost)
+    if (m_lost || m_slowSaid)
         std::fprintf(stderr, "pelox: the D-Bus session bus is back\n");
     m_lost = false;
+    m_slowSaid = false;
     return true;
 }
 
@@ -155,6 +225,7 @@ bool MprisBus::connectedLocked()
     m_lost = true;
     // The unique names of the players are the old bus's; a new bus hands them out again.
     m_quietUntil.clear();
+    m_ping.reset(); // the old connection's: it ends with it
     // The first try may come at once (a restarted daemon is often back already), then once a
     // second.
     m_nextAttempt = std::chrono::steady_clock::now();
@@ -191,9 +262,58 @@ std::optional<QVariantList> MprisBus::send(const QString &service, const QString
     const int timeout = deadline.remainingMs();
     if (timeout <= 0 || !available() || quiet(service))
         return std::nullopt;
+    if (commandUnanswered()) {
+        std::fprintf(stderr,
+            "pelox: %s not sent to %s: an earlier command still has no answer (the bus or the "
+            "player is stopped); dropped\n",
+            member.toLocal8Bit().constData(), service.toLocal8Bit().constData());
+        return std::nullopt;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
     call.setArguments(arguments);
-    return argumentsOf(service, connection().call(call, QDBus::Block, timeout));
+    const QDBusMessage reply = connection().call(call, QDBus::Block, timeout);
+    if (isTimeout(reply))
+        pingAfter(service, member);
+    return argumentsOf(service, reply);
+}
+
+// The command that timed out may still be delivered: a ping to the same service after it comes
+// back only once the command has been handled (a bus delivers one sender's messages in order).
+void MprisBus::pingAfter(const QString &service, const QString &member)
+{
+    std::fprintf(stderr,
+        "pelox: no answer to %s from %s in time; no command is sent until it answers\n",
+        member.toLocal8Bit().constData(), service.toLocal8Bit().constData());
+    const QDBusPendingCall pending = ping(service);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ping = pending;
+    m_pinged = service;
+}
+
+QDBusPendingCall MprisBus::ping(const QString &service)
+{
+    const QDBusMessage message = QDBusMessage::createMethodCall(service, QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return connection().asyncCall(message, int(std::chrono::milliseconds(PingLimit).count()));
+}
+
+bool MprisBus::commandUnanswered()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_ping || !m_ping->isFinished())
+        return m_ping.has_value();
+    const bool timedOut = isTimeout(m_ping->reply());
+    const QString service = m_pinged;
+    m_ping.reset();
+    lock.unlock();
+    // Still nothing after PingLimit: the bus or the player is still stopped; ask again.
+    if (timedOut && connected()) {
+        const QDBusPendingCall pending = ping(service);
+        std::lock_guard<std::mutex> again(m_mutex);
+        m_ping = pending;
+        return true;
+    }
+    return false;
 }
 
 bool MprisBus::quiet(const QString &service)
@@ -265,31 +385,6 @@ QStringList MprisBus::mprisNames(const QVariantList &listNamesReply)
     }
     mpris.sort();
     return mpris;
-}
-
-std::optional<QVariant> MprisBus::property(
-    const QString &owner, const char *interface, const char *name, const Deadline &deadline)
-{
-    const auto reply = send(owner, QString::fromLatin1(ObjectPath),
-        QString::fromLatin1(PropertiesInterface), QStringLiteral("Get"),
-        { QString::fromLatin1(interface), QString::fromLatin1(name) }, deadline);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    return unwrap(reply->first());
-}
-
-std::optional<QVariantMap> MprisBus::properties(
-    const QString &owner, const char *interface, const Deadline &deadline)
-{
-    const auto reply
-        = send(owner, QString::fromLatin1(ObjectPath), QString::fromLatin1(PropertiesInterface),
-            QStringLiteral("GetAll"), { QString::fromLatin1(interface) }, deadline);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    const QVariant map = unwrap(reply->first());
-    if (map.userType() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return map.toMap();
 }
 
 bool MprisBus::setProperty(const QString &owner, const char *interface, const char *name,

@@ -9,6 +9,13 @@
 // taken on its own thread. A bus that goes away (its daemon restarted) is noticed, said once on
 // stderr, connected again at most once a second, and its return said too; each new connection
 // has a new generation number, so that the mirror subscribes and lists the players again.
+// Connecting (which QtDBus does without a time limit) runs on a thread of its own: the caller
+// that starts it waits for it at most ConnectWait (FirstConnectWait at start-up), and until it is
+// done the bus reads as absent (no player), so a bus that stalls holds no thread of Pelox's. A
+// command that gets no answer in time was still written (or queued) to the bus, and would reach
+// the player whenever the bus or the player runs again: until a ping sent after it is answered,
+// later commands are dropped at once, each with a line on stderr, so a stopped bus or player gets
+// one command at its return, never a burst.
 #pragma once
 
 #include <QDBusConnection>
@@ -20,8 +27,10 @@
 #include <QVariantList>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // The end of the time a message may take, shared by every call made while answering it.
@@ -63,11 +72,7 @@ public:
     int generation();
     // The connection the calls use; connected only when available() said so.
     QDBusConnection connection() const;
-    // A property of the player's object, unwrapped into plain Qt values (maps, string lists).
-    std::optional<QVariant> property(
-        const QString &owner, const char *interface, const char *name, const Deadline &deadline);
-    std::optional<QVariantMap> properties(
-        const QString &owner, const char *interface, const Deadline &deadline);
+    // The commands: blocking calls with the deadline's time limit.
     bool setProperty(const QString &owner, const char *interface, const char *name,
         const QVariant &value, const Deadline &deadline);
     bool call(const QString &owner, const char *interface, const char *member,
@@ -91,7 +96,24 @@ public:
     // D-Bus values as plain Qt values: variants opened, a{sv} as QVariantMap, ao as QStringList.
     static QVariant unwrap(const QVariant &value);
 
+    // How long the caller that starts a connection waits for it; a healthy bus takes a few ms.
+    // The first connection of all (at start-up) is waited for longer.
+    static constexpr std::chrono::milliseconds ConnectWait { 100 };
+    static constexpr std::chrono::milliseconds FirstConnectWait { 2000 };
+    // A connection that takes this long is said once on stderr.
+    static constexpr std::chrono::seconds ConnectLimit { 5 };
+    // The time limit of the ping after an unanswered command; one that times out is sent again.
+    static constexpr std::chrono::seconds PingLimit { 30 };
+
 private:
+    struct Attempt;
+    // Starts a connection on its own thread, or takes the result of the one started; under the
+    // lock. True once connected.
+    bool connectLocked(std::unique_lock<std::mutex> &lock);
+    // Whether an earlier command is still unanswered (its ping not yet answered).
+    bool commandUnanswered();
+    void pingAfter(const QString &service, const QString &member);
+    QDBusPendingCall ping(const QString &service);
     std::optional<QVariantList> send(const QString &service, const QString &path,
         const QString &interface, const QString &member, const QVariantList &arguments,
         const Deadline &deadline);
@@ -107,9 +129,15 @@ private:
     const QString m_connectionName;
     std::mutex m_mutex; // guards the members below
     bool m_connected = false;
-    bool m_connecting = false; // one thread is connecting, without the lock
     bool m_lost = false; // the connection went away and has not come back yet
     int m_generation = 0;
     std::chrono::steady_clock::time_point m_nextAttempt {};
     QMap<QString, std::chrono::steady_clock::time_point> m_quietUntil;
+    // The connection being made, and the thread making it.
+    std::shared_ptr<Attempt> m_attempt;
+    std::thread m_connector;
+    bool m_slowSaid = false;
+    // The ping sent after a command that got no answer, and where it went.
+    std::optional<QDBusPendingCall> m_ping;
+    QString m_pinged;
 };

@@ -449,8 +449,8 @@ std::vector<MprisMirror::Summary> MprisMirror::players()
     std::vector<Summary> out;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &[name, p] : m_players) // a std::map: sorted by bus name
-        out.push_back(
-            { p.handle(), name, p.playbackStatus() == QLatin1String("Playing"), p.loaded() });
+        out.push_back({ p.handle(), name, p.playbackStatus() == QLatin1String("Playing"),
+            p.loaded(), p.activity() });
     return out;
 }
 
@@ -534,8 +534,20 @@ void MprisMirror::forEachOf(const QString &owner,
     const auto now = PlayerState::Clock::now();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &[name, p] : m_players) {
-        if (p.owner() == owner)
-            change(p, now);
+        if (p.owner() != owner)
+            continue;
+        change(p, now);
+        if (p.takeStartedPlaying())
+            p.setActivity(++m_activityCount);
+    }
+}
+
+void MprisMirror::markActive(WindowHandle handle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto &[name, p] : m_players) {
+        if (p.handle() == handle)
+            p.setActivity(++m_activityCount);
     }
 }
 

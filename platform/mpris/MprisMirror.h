@@ -49,6 +49,7 @@ public:
         QString busName;
         bool playing;
         bool answered; // a full read of it has succeeded
+        std::uint64_t activity; // when it last started playing or got a command; 0: never
     };
 
     MprisMirror(MprisBus &bus, Options options);
@@ -67,6 +68,8 @@ public:
     bool withPlayer(WindowHandle handle,
         const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &read);
     QString ownerOf(WindowHandle handle);
+    // The player was just sent a command: it is now the most recently active.
+    void markActive(WindowHandle handle);
     // Returns once the receiver has applied every signal that reached this process before the
     // call, or when the deadline passes: after a command, what the player announced in reply is
     // in the copy.
@@ -97,4 +100,5 @@ private:
     int m_lastGeneration = 0; // of the bus when ready() last looked; 0: lost or none
     std::map<QString, PlayerState> m_players; // by bus name
     WindowHandle m_nextHandle = 1;
+    std::uint64_t m_activityCount = 0; // the last activity stamp given
 };

@@ -3,6 +3,7 @@
 // handle and a face's number together, so one player can show two faces.
 #include "MprisWindowSystem.h"
 
+#include "PlayerChoice.h"
 #include "WinampMessages.h"
 
 #include <QVariantList>
@@ -40,18 +41,18 @@ std::size_t faceIndexOf(WindowHandle window)
 
 // What each command does: a Player method, or one of the handlers for what takes more.
 const MprisWindowSystem::ActionRow MprisWindowSystem::Actions[] = {
-    { PlayerAction::Previous, "Previous", 0, nullptr },
-    { PlayerAction::Play, "Play", 0, nullptr },
-    { PlayerAction::PlayPause, "PlayPause", 0, nullptr },
-    { PlayerAction::Pause, "Pause", 0, nullptr },
-    { PlayerAction::Stop, "Stop", 0, nullptr },
-    { PlayerAction::Next, "Next", 0, nullptr },
-    { PlayerAction::SeekForward, "Seek", 5000000, nullptr },
-    { PlayerAction::SeekBack, "Seek", -5000000, nullptr },
-    { PlayerAction::VolumeUp, nullptr, 0, &MprisWindowSystem::stepVolumeUp },
-    { PlayerAction::VolumeDown, nullptr, 0, &MprisWindowSystem::stepVolumeDown },
-    { PlayerAction::Mute, nullptr, 0, &MprisWindowSystem::toggleMute },
-    { PlayerAction::Fullscreen, nullptr, 0, &MprisWindowSystem::toggleFullscreen },
+    { FaceAction::Previous, "Previous", 0, nullptr },
+    { FaceAction::Play, "Play", 0, nullptr },
+    { FaceAction::PlayPause, "PlayPause", 0, nullptr },
+    { FaceAction::Pause, "Pause", 0, nullptr },
+    { FaceAction::Stop, "Stop", 0, nullptr },
+    { FaceAction::Next, "Next", 0, nullptr },
+    { FaceAction::SeekForward, "Seek", 5000000, nullptr },
+    { FaceAction::SeekBack, "Seek", -5000000, nullptr },
+    { FaceAction::VolumeUp, nullptr, 0, &MprisWindowSystem::stepVolumeUp },
+    { FaceAction::VolumeDown, nullptr, 0, &MprisWindowSystem::stepVolumeDown },
+    { FaceAction::Mute, nullptr, 0, &MprisWindowSystem::toggleMute },
+    { FaceAction::Fullscreen, nullptr, 0, &MprisWindowSystem::toggleFullscreen },
 };
 
 // Winamp's WM_USER queries, matched by lParam and, where it selects the figure, wParam.
@@ -166,23 +167,7 @@ WindowHandle MprisWindowSystem::choosePlayer(const Face &f)
     const std::vector<MprisMirror::Summary> players = m_mirror.players();
     if (players.empty())
         return 0;
-    if (!wanted.isEmpty()) {
-        const QString name = QLatin1String(MprisBus::BusNamePrefix) + wanted;
-        for (const MprisMirror::Summary &p : players) {
-            if (p.busName == name || p.busName.startsWith(name + QLatin1Char('.')))
-                return p.handle;
-        }
-        return 0;
-    }
-    // The playing player, else the first; one that has never answered a read (it may hold its
-    // name and hang) only when no other has answered.
-    const auto rank
-        = [](const MprisMirror::Summary &p) { return (p.answered ? 2 : 0) + (p.playing ? 1 : 0); };
-    const auto best = std::max_element(players.begin(), players.end(),
-        [&](const MprisMirror::Summary &a, const MprisMirror::Summary &b) {
-            return rank(a) < rank(b);
-        });
-    return best->handle;
+    return ::choosePlayer(players, wanted);
 }
 
 MprisWindowSystem::Target MprisWindowSystem::targetOf(WindowHandle window)
@@ -226,8 +211,10 @@ void MprisWindowSystem::command(
         if (row.seekUs != 0)
             arguments.append(qlonglong(row.seekUs));
         // What the player announces before its answer is in the mirror once the call returns.
-        if (m_bus.call(target.owner, MprisBus::PlayerInterface, row.method, arguments, deadline))
+        if (m_bus.call(target.owner, MprisBus::PlayerInterface, row.method, arguments, deadline)) {
+            m_mirror.markActive(target.player);
             m_mirror.settle(deadline);
+        }
         return;
     }
 }

@@ -49,6 +49,12 @@ public:
         std::intptr_t lParam) override;
     std::string absenceReason() override;
 
+    // The bridge's parts, which the MPRIS players (MprisPlayers.h) share.
+    MprisBus &bus() { return m_bus; }
+    MprisMirror &mirror() { return m_mirror; }
+    TrackFileFigures &fileFigures() { return m_fileFigures; }
+    const Options &options() const { return m_options; }
+
 private:
     struct Target
     {
@@ -60,7 +66,7 @@ private:
         = void (MprisWindowSystem::*)(WindowHandle window, const Target &, const Deadline &);
     struct ActionRow
     {
-        PlayerAction action;
+        FaceAction action;
         const char *method; // a Player method; nullptr: the handler below
         std::int64_t seekUs; // Seek's offset
         Action handler;

@@ -23,7 +23,7 @@ QString joined(const QVariant &artists)
 }
 
 // "Artist - Title", or whichever of the two there is; the file name when both are missing.
-QString trackName(const QVariantMap &metadata)
+QString nameOf(const QVariantMap &metadata)
 {
     const QString artist = joined(metadata.value(QStringLiteral("xesam:artist")));
     QString title = metadata.value(QStringLiteral("xesam:title")).toString();
@@ -37,7 +37,7 @@ QString trackName(const QVariantMap &metadata)
 }
 
 // What identifies the current track when the player offers no index for it.
-QString trackIdentity(const QVariantMap &metadata)
+QString countedIdentity(const QVariantMap &metadata)
 {
     const QString id = metadata.value(QStringLiteral("mpris:trackid")).toString();
     if (!id.isEmpty())
@@ -45,7 +45,7 @@ QString trackIdentity(const QVariantMap &metadata)
     const QString url = metadata.value(QStringLiteral("xesam:url")).toString();
     if (!url.isEmpty())
         return url;
-    return trackName(metadata);
+    return nameOf(metadata);
 }
 } // namespace
 
@@ -79,7 +79,7 @@ void PlayerState::applyPlayer(const QVariantMap &properties, Clock::time_point n
 
 void PlayerState::setMetadata(const QVariantMap &metadata, Clock::time_point now)
 {
-    const QString identity = trackIdentity(metadata);
+    const QString identity = countedIdentity(metadata);
     if (identity != m_lastTrack) {
         if (!m_lastTrack.isNull())
             ++m_trackCount;
@@ -115,6 +115,7 @@ void PlayerState::setStatus(const QString &status, Clock::time_point now)
     const qint64 current = positionUs(now);
     const bool fromStopped = m_status == QLatin1String("Stopped");
     m_status = status;
+    m_startedPlaying = m_startedPlaying || status == QLatin1String("Playing");
     applyPosition(fromStopped || status == QLatin1String("Stopped") ? 0 : current, now);
     m_textValid = false;
 }
@@ -214,10 +215,30 @@ const std::string &PlayerState::windowText()
     if (!m_textValid) {
         const WinampStatus &status = findWinampStatus(m_status);
         const QString text = QString::number(playlistIndex() + 1) + QStringLiteral(". ")
-            + trackName(m_metadata) + QStringLiteral(" - Winamp")
-            + QLatin1String(status.titleMarker);
+            + nameOf(m_metadata) + QStringLiteral(" - Winamp") + QLatin1String(status.titleMarker);
         m_text = toLatin1Text(text, WindowSystem::MaxWindowText);
         m_textValid = true;
     }
     return m_text;
+}
+
+QString PlayerState::trackName() const
+{
+    return nameOf(m_metadata);
+}
+
+QString PlayerState::trackIdentity() const
+{
+    QStringList parts;
+    for (const char *key : { "mpris:trackid", "xesam:url", "xesam:title" })
+        parts << m_metadata.value(QLatin1String(key)).toString();
+    parts << joined(m_metadata.value(QStringLiteral("xesam:artist")));
+    return parts.join(QString()).isEmpty() ? QString() : parts.join(QLatin1Char('\n'));
+}
+
+bool PlayerState::takeStartedPlaying()
+{
+    const bool started = m_startedPlaying;
+    m_startedPlaying = false;
+    return started;
 }

@@ -69,6 +69,17 @@ public:
     int playlistIndex() const;
     // "N. Artist - Title - Winamp", then " [Paused]" or " [Stopped]", in Latin-1.
     const std::string &windowText();
+    // "Artist - Title", or whichever of the two there is; the file name when both are missing.
+    QString trackName() const;
+    // The track's identity kept whole (mpris:trackid, xesam:url, title and artist); empty while
+    // the player has no track.
+    QString trackIdentity() const;
+
+    // Whether the player has started playing since this was last asked (the mirror stamps it).
+    bool takeStartedPlaying();
+    // When the player last started playing or was sent a command, as the mirror counts; 0: never.
+    std::uint64_t activity() const { return m_activity; }
+    void setActivity(std::uint64_t activity) { m_activity = activity; }
 
 private:
     void setMetadata(const QVariantMap &metadata, Clock::time_point now);
@@ -97,4 +108,6 @@ private:
     int m_trackCount = 0;
     std::string m_text;
     bool m_textValid = false;
+    bool m_startedPlaying = false;
+    std::uint64_t m_activity = 0;
 };

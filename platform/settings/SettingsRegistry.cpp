@@ -28,8 +28,10 @@ const std::vector<SettingInfo> &settingsRegistry()
             TakesEffect::AtStart, false, "`5000`",
             "milliseconds without a key before the reads slow to 16 a second (0: never)" },
         { Setting::Player, "Linux", "Player", SettingType::Text, "", 0, 0, "", TakesEffect::Live,
-            true, "empty: the player that is playing, else the first by bus name",
-            "the MPRIS player presented as Winamp (bus-name suffix)" },
+            true,
+            "empty: the most recently active player (the last that started playing or got a "
+            "command), else the one playing, else the first by bus name",
+            "the MPRIS player of the Winamp mode (bus-name suffix)" },
         { Setting::MediaPlayer, "Linux", "MediaPlayer", SettingType::Text, "", 0, 0, "",
             TakesEffect::Live, true, "empty: no Media Player",
             "the MPRIS player of the Media Player mode" },

@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
 #include "MprisTestSupport.h"
-#include "PtyLink.h"
+#include "PeloxBesideAUnit.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -118,34 +118,6 @@ TEST(ProgramOptions, TextsAreFrenchInCAndFrenchLocalesEnglishInEnglishOnesUnless
         EXPECT_EQ(messages, QStringList { row.expected }) << run.driverLog.join('\n').toStdString();
     }
 }
-
-// A pelox the test starts and watches itself, in a scratch folder whose PELOX.INI names an
-// emulated unit's link; driverLog() is what the test driver has written so far.
-struct PeloxBesideAUnit
-{
-    QTemporaryDir dir;
-    EmulatedUnit unit;
-    PtyLink link { unit };
-    QProcess pelox;
-
-    bool start(const QString &busAddress, const QStringList &arguments = {},
-        const QProcessEnvironment &extra = {})
-    {
-        if (!dir.isValid() || !link.start(dir.filePath(QStringLiteral("unit")).toStdString())
-            || !writePeloxIni(dir, QString::fromStdString(link.path())))
-            return false;
-        pelox.setProcessEnvironment(peloxEnvironment(dir.path(), busAddress, extra));
-        pelox.setWorkingDirectory(dir.path());
-        pelox.start(QStringLiteral(PELOX_BINARY), arguments);
-        return pelox.waitForStarted(5000);
-    }
-
-    QString driverLog() const
-    {
-        QFile log(dir.filePath(QStringLiteral("driver.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
-};
 
 // Started at login before any player: the window shows that it waits, stderr says so once, no
 // port is opened; once a player appears the start goes on and the LCD shows its track.

@@ -195,9 +195,9 @@ TEST_F(WinampMessages, Commands)
         { "previous", &WinampControl::previous, cmd(40044) },
         { "stop", &WinampControl::stop, cmd(40047) },
         { "next", &WinampControl::next, cmd(40048) },
-        { "command40060", &WinampControl::command40060, cmd(40060) },
-        { "command40061", &WinampControl::command40061, cmd(40061) },
-        { "command40023", &WinampControl::command40023, cmd(40023) },
+        { "seekForward", &WinampControl::seekForward, cmd(40060) },
+        { "seekBack", &WinampControl::seekBack, cmd(40061) },
+        { "toggleShuffle", &WinampControl::toggleShuffle, cmd(40023) },
         { "full", &WinampControl::full, cmd(40165, 0x10000) },
     };
     for (const auto &row : rows) {

@@ -4,6 +4,7 @@
 // table has its button, a typed code is sent while its button is held, the line controls and
 // the script's line steps set the link's timing, and the LCD's backlight follows the level.
 #include "EmulatedUnit.h"
+#include "KeyMap.h"
 #include "LcdWidget.h"
 #include "MainWindow.h"
 #include "RemoteKeys.h"
@@ -167,6 +168,13 @@ TEST_F(EmulatorWindowTest, EveryKeyOfTheTableHasOneButton)
     // 37 remote codes and the unit's five keys.
     EXPECT_EQ(codes.size(), 42u);
     EXPECT_EQ(codes.count(0x88888802), 1u);
+    // Every row of the application's key table has its button, labelled with the row's name.
+    for (const KeyRow *row = keyRowsBegin(); row != keyRowsEnd(); ++row) {
+        EXPECT_EQ(codes.count(row->code), 1u) << std::hex << row->code;
+        QPushButton *button = buttonFor(m_window, row->code);
+        if (button)
+            EXPECT_EQ(button->text().toStdString(), row->name) << std::hex << row->code;
+    }
 }
 
 TEST_F(EmulatorWindowTest, TypedCodeIsSentWhileItsButtonIsHeld)

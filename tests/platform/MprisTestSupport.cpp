@@ -95,6 +95,16 @@ bool PrivateBus::restart()
     return start(m_fixedAddress);
 }
 
+bool PrivateBus::pause()
+{
+    return m_daemon.processId() > 0 && ::kill(pid_t(m_daemon.processId()), SIGSTOP) == 0;
+}
+
+bool PrivateBus::resume()
+{
+    return m_daemon.processId() > 0 && ::kill(pid_t(m_daemon.processId()), SIGCONT) == 0;
+}
+
 void PrivateBus::makeSessionBus() const
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());
@@ -103,6 +113,7 @@ void PrivateBus::makeSessionBus() const
 PrivateBus::~PrivateBus()
 {
     if (m_daemon.state() != QProcess::NotRunning) {
+        resume(); // a stopped daemon would end only once let go on
         m_daemon.terminate();
         m_daemon.waitForFinished(2000);
     }

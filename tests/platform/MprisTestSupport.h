@@ -26,6 +26,9 @@ public:
     bool start(const QString &address = {});
     // Kills the daemon (every connection to it is lost) and starts a new one at the same address.
     bool restart();
+    // Stops the daemon (SIGSTOP) and lets it go on (SIGCONT): its connections stay, unanswered.
+    bool pause();
+    bool resume();
     ~PrivateBus();
     QString address() const { return m_address; }
     // Makes this bus the session bus of this process and of the children it starts later

@@ -122,7 +122,7 @@ LoopRig::LoopRig(const std::string &linkPath)
     clock.set(QDateTime(QDate(2026, 3, 5), QTime(10, 8, 30)));
     if (!link.start(linkPath))
         ADD_FAILURE_AT(__FILE__, __LINE__) << link.error();
-    thread = std::make_unique<RemoteThread>(nullptr, &windows);
+    thread = std::make_unique<RemoteThread>(&windows);
     thread->setClock(&clock);
     QObject::connect(thread.get(), &RemoteThread::titleTextChanged,
         [this](const QString &text) { log.addTitle(text); });
@@ -205,8 +205,23 @@ std::size_t LoopRig::pressOnce(std::uint32_t key)
     std::size_t at = std::string::npos;
     if (!waitUntil([&] { return (at = keyFrame(key, from)) != std::string::npos; }))
         return std::string::npos;
-    // A wait for silence takes 11 more polls; then two whole cycles.
-    return waitForPolls(13) ? at : std::string::npos;
+    // Any wait for silence (key reads after the key's own frames: 'Y', a label, a level) ends
+    // with the rest of the cycle (a frame other than a key read), or, in a cycle that paints
+    // nothing, with well over the quiet time of empty reads; then two whole cycles.
+    const bool waited = waitUntil([&] {
+        const auto all = unit.frames();
+        auto lastCode = all[at].time;
+        bool reads = false;
+        for (std::size_t i = at + 1; i < all.size(); ++i) {
+            if (all[i].opcode != 'i' && reads)
+                return true;
+            reads = reads || all[i].opcode == 'i';
+            if (reportedKey(all[i]) != EmulatedUnit::NoKey)
+                lastCode = all[i].time;
+        }
+        return all.back().time - lastCode >= std::chrono::milliseconds(300);
+    });
+    return waited && waitForPolls(2) ? at : std::string::npos;
 }
 
 std::size_t LoopRig::keyFrame(std::uint32_t key, std::size_t from) const

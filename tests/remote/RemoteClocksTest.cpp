@@ -61,6 +61,16 @@ TEST(ClockScreens, MinuteChangeErasesTheOldMinuteAndSecondHandsOnly)
     enterMode(rig, at(10, 8, 59), 0x03000000, "T3,0,0| 10:08.59  ");
     const std::size_t turned = turnTo(rig, at(10, 9, 0), "T3,0,0| 10:09.00  ");
     ASSERT_NE(turned, std::string::npos);
+    // On the LCD, once that cycle has painted (the end of the loop clears it): the tip of second
+    // 59 is gone, the new second hand stands.
+    ASSERT_TRUE(rig.waitForFrame("T3,3,0| +21\xB0"
+                                 "C ",
+        turned));
+    const HandTip old = handTip(secondHandAngle(59), SecondHandLength);
+    const HandTip now = handTip(secondHandAngle(0), SecondHandLength);
+    EXPECT_FALSE(rig.unit.dot(old.column, old.row));
+    EXPECT_TRUE(rig.unit.dot(now.column, now.row));
+    EXPECT_TRUE(rig.unit.dot(106, 0)); // top of the face
     rig.stopAndWait();
 
     const auto d = rig.described();
@@ -76,13 +86,6 @@ TEST(ClockScreens, MinuteChangeErasesTheOldMinuteAndSecondHandsOnly)
               "T3,3,0| +21\xB0"
               "C " };
     EXPECT_EQ(slice(d, turned, after.size()), after);
-
-    // On the LCD: the tip of second 59 is gone, the new second hand stands.
-    const HandTip old = handTip(secondHandAngle(59), SecondHandLength);
-    const HandTip now = handTip(secondHandAngle(0), SecondHandLength);
-    EXPECT_FALSE(rig.unit.dot(old.column, old.row));
-    EXPECT_TRUE(rig.unit.dot(now.column, now.row));
-    EXPECT_TRUE(rig.unit.dot(106, 0)); // top of the face
 }
 
 TEST(ClockScreens, HourChangeErasesTheHourHandOfTheLastCallBeforeIt)

@@ -19,26 +19,28 @@ std::vector<FakeWindowSystem::Message> commandsTo(const FakeWindowSystem &window
     return out;
 }
 
-// The volumes set on the window (Winamp's WM_USER 122), in order.
+// The volumes set on the window (Winamp's WM_USER 122, its volume query -666 left out), in order.
 std::vector<std::uintptr_t> volumesSentTo(const FakeWindowSystem &windows, WindowHandle w)
 {
     std::vector<std::uintptr_t> out;
     for (const auto &m : windows.messagesTo(w))
-        if (m.message == WM_USER_MESSAGE && m.lParam == 122)
+        if (m.message == WM_USER_MESSAGE && m.lParam == 122 && m.wParam != std::uintptr_t(-666))
             out.push_back(m.wParam);
     return out;
 }
 
-// Number of 'i' frames right after index that reported no key, up to the first other frame.
-int emptyPollsAfter(const std::vector<EmulatedUnit::FrameRecord> &frames, std::size_t index)
+// Whether the 'i' frames right after index, up to the first other frame, reported no key for at
+// least the quiet time (150 ms, the frames' own times a little short of the loop's): the wait
+// for silence.
+bool waitedForSilence(const std::vector<EmulatedUnit::FrameRecord> &frames, std::size_t index)
 {
-    int count = 0;
+    std::size_t last = index;
     for (std::size_t i = index + 1; i < frames.size() && frames[i].opcode == 'i'; ++i) {
         if (LoopRig::reportedKey(frames[i]) != EmulatedUnit::NoKey)
-            return -1;
-        ++count;
+            return false;
+        last = i;
     }
-    return count;
+    return last > index && frames[last].time - frames[index].time >= std::chrono::milliseconds(140);
 }
 
 // Waits until the status line ends with the code, as "ir=%08X".
@@ -62,7 +64,7 @@ struct Started
     WindowHandle winamp = 0;
 };
 
-TEST(RemoteKeys, NextInTheAnalogClockWaitsForElevenEmptyReads)
+TEST(RemoteKeys, NextInTheAnalogClockWaitsForTheRemoteToFallSilent)
 {
     Started s;
     LoopRig &rig = s.rig;
@@ -70,7 +72,7 @@ TEST(RemoteKeys, NextInTheAnalogClockWaitsForElevenEmptyReads)
     ASSERT_TRUE(rig.waitForFrame("c15,106,15"));
     rig.windows.clearMessages();
 
-    // Held for three polls: the poll, then two reads of the wait that start its count again.
+    // Held for three polls: the poll, then two reads of the wait that start its quiet time again.
     const std::size_t from = rig.frames().size();
     rig.unit.holdKey(0x02730C00, 3);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.keyFrame(0x02730C00, from) != std::string::npos; }));
@@ -82,10 +84,7 @@ TEST(RemoteKeys, NextInTheAnalogClockWaitsForElevenEmptyReads)
     ASSERT_LT(key + 2, frames.size());
     EXPECT_EQ(LoopRig::reportedKey(frames[key + 1]), 0x02730C00u);
     EXPECT_EQ(LoopRig::reportedKey(frames[key + 2]), 0x02730C00u);
-    EXPECT_EQ(emptyPollsAfter(frames, key + 2), 11);
-    // At least eleven pauses of 10 ms lie between the key and the rest of the cycle.
-    ASSERT_LT(key + 14, frames.size());
-    EXPECT_GE(frames[key + 14].time - frames[key].time, std::chrono::milliseconds(110));
+    EXPECT_TRUE(waitedForSilence(frames, key + 2));
 
     EXPECT_EQ(commandsTo(rig.windows, s.winamp),
         (std::vector<FakeWindowSystem::Message> { { s.winamp, WM_COMMAND_MESSAGE, 40048, 0 } }));
@@ -151,8 +150,8 @@ TEST(RemoteKeys, PanelNextIsConfirmedWithYAndTheRemoteNextIsNot)
 
     const auto frames = rig.frames();
     EXPECT_EQ(LoopRig::describe(frames[panel + 1]), "Y");
-    EXPECT_EQ(emptyPollsAfter(frames, panel + 1), 11);
-    EXPECT_EQ(emptyPollsAfter(frames, remote), 11);
+    EXPECT_TRUE(waitedForSilence(frames, panel + 1));
+    EXPECT_TRUE(waitedForSilence(frames, remote));
     EXPECT_EQ(commandsTo(rig.windows, s.winamp),
         (std::vector<FakeWindowSystem::Message> { { s.winamp, WM_COMMAND_MESSAGE, 40048, 0 },
             { s.winamp, WM_COMMAND_MESSAGE, 40048, 0 } }));
@@ -259,7 +258,7 @@ TEST(RemoteKeys, ShowHideKeysAskTheGuiThreadOncePerPress)
 
     EXPECT_EQ(rig.log.toggles(), 3);
     const auto frames = rig.frames();
-    EXPECT_EQ(emptyPollsAfter(frames, first), 11);
+    EXPECT_TRUE(waitedForSilence(frames, first));
     EXPECT_EQ(LoopRig::describe(frames[panel + 1]), "Y");
 }
 
@@ -295,11 +294,11 @@ TEST(RemoteKeyAliases, AMappedCodeActsAsItsRowAndTheStatusLineShowsTheCodeItself
 
     // Non-repeating like their rows: the wait for silence follows; 'Y' only for the panel key's.
     const auto frames = rig.frames();
-    EXPECT_EQ(emptyPollsAfter(frames, next), 11);
-    EXPECT_EQ(emptyPollsAfter(frames, takenOver), 11);
-    EXPECT_EQ(emptyPollsAfter(frames, unitPattern), 11);
+    EXPECT_TRUE(waitedForSilence(frames, next));
+    EXPECT_TRUE(waitedForSilence(frames, takenOver));
+    EXPECT_TRUE(waitedForSilence(frames, unitPattern));
     EXPECT_EQ(LoopRig::describe(frames[showHide + 1]), "Y");
-    EXPECT_EQ(emptyPollsAfter(frames, showHide + 1), 11);
+    EXPECT_TRUE(waitedForSilence(frames, showHide + 1));
     EXPECT_EQ(rig.log.toggles(), 1);
     const FakeWindowSystem::Message next40048 { s.winamp, WM_COMMAND_MESSAGE, 40048, 0 };
     EXPECT_EQ(commandsTo(rig.windows, s.winamp),

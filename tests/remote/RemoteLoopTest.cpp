@@ -9,6 +9,10 @@
 
 namespace {
 
+// The end text, Latin-1 as the unit receives it.
+const std::string Goodbye = "T1,1,25|Pelox arr\xEAt\xE9";
+const std::string Greeting = "T0,2,34|Au revoir";
+
 const std::string Title = "T0,0,0|Artist - Title" + std::string(26, ' ');
 
 TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
@@ -29,31 +33,29 @@ TEST(RemoteLoop, FirstCycleClearsAndPaintsTheWholeScreenThenOnlyWhatChanges)
 }
 
 // Winamp answers each query synchronously, so the order of the questions is part of what the loop
-// does: per cycle the window search, then the status line's questions (sample rate before bit
-// rate), then the player screen's, whose stream questions run channels, sample rate, bit rate.
+// does: per cycle the window search, then one snapshot of Winamp (its text, the stream figures,
+// position, length, playlist position and status, then its volume), which the status line and the
+// player screen both use.
 TEST(RemoteLoop, EachCycleAsksTheProgramsInItsOrder)
 {
     LoopRig rig;
     const WindowHandle winamp = rig.openWinamp();
     rig.attach();
-    rig.windows.clearSearches(); // the thread's constructor has looked for Winamp already
+    rig.windows.clearSearches(); // the thread's constructor has looked for the programs already
     rig.start();
     ASSERT_TRUE(rig.waitForPolls(3));
     rig.stopAndWait();
 
     using Query = std::pair<std::uintptr_t, std::intptr_t>; // (wParam, lParam) of WM_USER
     const Query sampleRate { 0, 126 }, bitRate { 1, 126 }, channels { 2, 126 }, position { 0, 105 },
-        length { 1, 105 }, playlist { 0, 125 }, status { 0, 104 };
-    const std::vector<Query> statusQueries
-        = { sampleRate, bitRate, channels, position, length, playlist, status };
-    // The first cycle's search finds Winamp and asks it for its volume, once.
-    std::vector<Query> expected = { { std::uintptr_t(-666), 122 } };
-    expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());
-    for (const Query &q : { playlist, status, position, length, channels, sampleRate, bitRate })
-        expected.push_back(q); // first cycle: the track is new
-    expected.insert(expected.end(), statusQueries.begin(), statusQueries.end());
-    for (const Query &q : { playlist, status, position, length, bitRate })
-        expected.push_back(q); // second cycle: the same track
+        length { 1, 105 }, playlist { 0, 125 }, status { 0, 104 },
+        volume { std::uintptr_t(-666), 122 };
+    const std::vector<Query> snapshot
+        = { sampleRate, bitRate, channels, position, length, playlist, status, volume };
+    // The thread's construction found Winamp and asked it for its volume, once.
+    std::vector<Query> expected = { volume };
+    for (int n = 0; n < 2; ++n)
+        expected.insert(expected.end(), snapshot.begin(), snapshot.end());
     std::vector<Query> asked;
     for (const auto &m : rig.windows.messagesTo(winamp))
         if (m.message == WM_USER_MESSAGE)
@@ -61,14 +63,13 @@ TEST(RemoteLoop, EachCycleAsksTheProgramsInItsOrder)
     ASSERT_GE(asked.size(), expected.size());
     EXPECT_EQ(std::vector<Query>(asked.begin(), asked.begin() + expected.size()), expected);
 
-    // The run's two controllers look once as the run begins; each cycle looks for Winamp, the
-    // Media Player and the TV viewer, and the key poll makes its own two controllers.
+    // Each cycle looks for Winamp, the Media Player and the TV viewer, once each.
     std::vector<std::string> searched;
     for (const auto &search : rig.windows.searches())
         searched.push_back(search.hasClassName ? search.className : "title " + search.title);
     const std::vector<std::string> cycle
-        = { "Winamp v1.x", "Winamp v2.x", "WMPlayerApp", "K!TV XP", "WMPlayerApp", "K!TV XP" };
-    std::vector<std::string> expectedSearches = { "WMPlayerApp", "K!TV XP" };
+        = { "Winamp v1.x", "Winamp v2.x", "WMPlayerApp", "K!TV XP" };
+    std::vector<std::string> expectedSearches;
     for (int n = 0; n < 2; ++n)
         expectedSearches.insert(expectedSearches.end(), cycle.begin(), cycle.end());
     EXPECT_EQ(slice(searched, 0, expectedSearches.size()), expectedSearches);
@@ -246,19 +247,8 @@ TEST(RemoteLoop, PictureModesShowTheirPictureOnceAndTheErrorWhileTheirProgramIsA
         const std::size_t key = rig.pressOnce(c.modeKey);
         ASSERT_NE(key, std::string::npos);
         ASSERT_TRUE(rig.waitForPolls(3));
-        rig.stopAndWait();
-
-        const auto d = rig.described();
-        const std::size_t picture = findFrom(d, "P0", key);
-        ASSERT_NE(picture, std::string::npos);
-        const std::size_t clear = picture - 3;
-        const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
-            "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
-        EXPECT_EQ(slice(d, clear, expected.size()), expected);
-        EXPECT_EQ(countOf(d, "P0"), 1u);
-
-        // The picture is on the LCD except where "Err. " (font 1, text row 3, columns 30-59)
-        // stands.
+        // The picture is on the LCD (until the end of the loop clears it) except where "Err. "
+        // (font 1, text row 3, columns 30-59) stands.
         int checked = 0;
         for (int k = 0; k < 8; ++k) {
             const int band = k % 4;
@@ -276,6 +266,16 @@ TEST(RemoteLoop, PictureModesShowTheirPictureOnceAndTheErrorWhileTheirProgramIsA
             }
         }
         EXPECT_GT(checked, 3000);
+        rig.stopAndWait();
+
+        const auto d = rig.described();
+        const std::size_t picture = findFrom(d, "P0", key);
+        ASSERT_NE(picture, std::string::npos);
+        const std::size_t clear = picture - 3;
+        const std::vector<std::string> expected = { "C", "Y", "F255", "P0", "P2", "P4", "P6", "P1",
+            "P3", "P5", "P7", "T1,3,30|Err. ", "i", "T1,3,30|Err. ", "i", "T1,3,30|Err. " };
+        EXPECT_EQ(slice(d, clear, expected.size()), expected);
+        EXPECT_EQ(countOf(d, "P0"), 1u);
     }
 }
 
@@ -291,7 +291,7 @@ TEST(RemoteLoop, RequestForTheCurrentModeChangesNothing)
     rig.stopAndWait();
 
     const auto d = rig.described();
-    EXPECT_EQ(countOf(d, "C"), 2u); // attachPort and the first cycle
+    EXPECT_EQ(countOf(d, "C"), 3u); // attachPort, the first cycle and the end
     EXPECT_EQ(countOf(d, "Y"), 1u);
     EXPECT_EQ(countOf(d, Title), 1u);
     EXPECT_NE(findFrom(d, "T0,2,0| 1:05", key), std::string::npos);
@@ -306,7 +306,7 @@ TEST(RemoteLoop, StopBeforeTheFirstCycleRunsNone)
     rig.start();
     rig.stopAndWait();
     EXPECT_TRUE(rig.thread->isFinished());
-    EXPECT_EQ(rig.described(), std::vector<std::string> { "C" });
+    EXPECT_EQ(rig.described(), (std::vector<std::string> { "C", "C", Goodbye, Greeting }));
     EXPECT_TRUE(rig.log.statuses().isEmpty());
 }
 
@@ -341,14 +341,32 @@ TEST(RemoteLoop, StopDuringTheWaitForSilenceEndsAfterTheRestOfTheCycle)
     for (; i < frames.size() && LoopRig::reportedKey(frames[i]) == 0x02730C00u; ++i)
         ++held;
     EXPECT_EQ(held, 40);
-    int empty = 0;
+    const auto lastHeld = frames[i - 1].time;
     for (; i < frames.size() && frames[i].opcode == 'i'; ++i)
-        ++empty;
-    EXPECT_EQ(empty, 11);
-    // The cycle is painted to its end, and no other cycle begins.
+        EXPECT_EQ(LoopRig::reportedKey(frames[i]), EmulatedUnit::NoKey);
+    // The wait for silence: the quiet time after the last code (the frames' times a little short
+    // of the loop's).
+    EXPECT_GE(frames[i - 1].time - lastHeld, std::chrono::milliseconds(140));
+    // The cycle is painted to its end, and no other cycle begins: the goodbye follows.
     EXPECT_EQ(rig.described(i),
-        (std::vector<std::string> {
-            "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08", "b127,3,99", "T0,3,0|128" }));
+        (std::vector<std::string> { "T0,2,0| 1:05", "y86,2,70", "T2,2,92|10:08", "b127,3,99",
+            "T0,3,0|128", "C", Goodbye, Greeting }));
+}
+
+// A normal end clears the LCD and leaves the end text, after the last cycle's frames; a loop that
+// ends while the line is lost sends nothing more.
+TEST(RemoteLoop, TheEndClearsTheLcdAndLeavesTheEndText)
+{
+    LoopRig rig;
+    rig.openWinamp();
+    rig.attach();
+    rig.start();
+    ASSERT_TRUE(rig.waitForFrame("T0,3,0|128"));
+    rig.stopAndWait();
+    const auto d = rig.described();
+    ASSERT_GE(d.size(), 3u);
+    EXPECT_EQ(slice(d, d.size() - 3, 3), (std::vector<std::string> { "C", Goodbye, Greeting }));
+    EXPECT_EQ(countOf(d, Goodbye), 1u);
 }
 
 TEST(RemoteLoop, PeriodZeroBecomesTwoHundredMilliseconds)

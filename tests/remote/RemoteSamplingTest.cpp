@@ -1,15 +1,18 @@
 // The key samples between cycles: the real loop against the emulator with the application's
 // period of 400 ms (or a shorter one), sampling on or off. A tap shorter than the pause acts once;
-// a held repeating key keeps its once-per-period rate; a held non-repeating key acts once; a code
-// held without a break for 10 s no longer holds the loop; a silent unit is not sampled twice in
-// one pause; with sampling off the key is read once per cycle.
+// a held repeating key keeps its once-per-period rate, breaks in its report included; a held
+// non-repeating key acts once; whatever the unit reports, the wait for silence ends after 10 s; a
+// silent unit is not sampled twice in one pause; with sampling off the key is read once per cycle.
 #include "LoopRig.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -34,7 +37,8 @@ std::size_t volumeSteps(const LoopRig &rig, WindowHandle w)
 {
     std::size_t count = 0;
     for (const auto &m : rig.windows.messagesTo(w))
-        count += m.message == WM_USER_MESSAGE && m.lParam == 122;
+        count
+            += m.message == WM_USER_MESSAGE && m.lParam == 122 && m.wParam != std::uintptr_t(-666);
     return count;
 }
 
@@ -165,37 +169,127 @@ std::size_t occurrences(const std::string &text, const std::string &what)
     return count;
 }
 
-// A Next key that never ends: after 10 s the loop says so once and paints again, the code acts
-// no more while it lasts, and a new press after its release acts.
-TEST(StuckKey, UnbrokenCodeEndsTheWaitAfterTenSecondsAndIsIgnoredUntilReleased)
+// A feeder of the unit's key source on a thread of its own, for the length of the test case.
+class KeyFeed
 {
-    TempDir folder;
-    ASSERT_FALSE(folder.path().empty());
-    StderrCapture errors(folder.file("stderr.txt"));
-    Sampling s(SampleMs, 100);
-    ASSERT_TRUE(s.rig.waitForPolls(1));
-    s.rig.unit.pressKey(NextKey);
-    const auto pressed = Clock::now();
-    ASSERT_TRUE(s.rig.waitUntil([&] { return winampCommands(s.rig, s.winamp, 40048) == 1; }));
-    const std::string notice = "pelox: key 02730C00 reported for 10 s without a break";
-    ASSERT_TRUE(
-        s.rig.waitUntil([&] { return errors.text().find(notice) != std::string::npos; }, 30s));
-    EXPECT_GE(Clock::now() - pressed, 9500ms);
-    // The cycles go on: the time line is painted again while the code lasts.
-    const std::size_t from = s.rig.frames().size();
-    EXPECT_TRUE(s.rig.waitForFrame("T0,2,0| 1:05", from));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(winampCommands(s.rig, s.winamp, 40048), 1u) << "ignored while it lasts";
+public:
+    KeyFeed(LoopRig &rig, std::function<void(LoopRig &, const std::atomic<bool> &)> feed)
+        : m_thread([this, &rig, feed] { feed(rig, m_stop); })
+    {
+    }
+    ~KeyFeed() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
-    s.rig.unit.releaseKey();
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// Next held with a break of 30 ms after every 140 ms of report: one press.
+void nextWithBreaks(LoopRig &rig, const std::atomic<bool> &stop)
+{
+    while (!stop) {
+        rig.unit.pressKey(NextKey);
+        std::this_thread::sleep_for(140ms);
+        rig.unit.releaseKey();
+        std::this_thread::sleep_for(30ms);
+    }
+}
+
+// A different code at every poll (Next and Previous among them), never a poll without one.
+void newCodeEveryPoll(LoopRig &rig, const std::atomic<bool> &stop)
+{
+    const std::uint32_t codes[] = { NextKey, 0x027C0000, 0x12345678, 0x02730200 };
+    std::size_t i = 0;
+    rig.unit.pressKey(codes[0]);
+    std::uint64_t polls = rig.unit.keyPollCount();
+    while (!stop) {
+        if (rig.unit.keyPollCount() != polls) {
+            polls = rig.unit.keyPollCount();
+            rig.unit.pressKey(codes[++i % std::size(codes)]);
+        }
+        std::this_thread::yield();
+    }
+}
+
+struct EndlessReport
+{
+    const char *name;
+    void (*feed)(LoopRig &, const std::atomic<bool> &);
+    const char *notice;
+};
+
+// The wait for silence lasts 10 s at most whatever the unit reports: the loop then says so once,
+// paints again within 11 s of the press, acts on nothing more until the remote has been silent
+// for the quiet time, and a press after that acts.
+TEST(StuckKey, TheWaitForSilenceEndsAfterTenSecondsWhateverTheUnitReports)
+{
+    const EndlessReport cases[] = {
+        { "Next held with short breaks", nextWithBreaks, "pelox: key 02730C00 held for 10 s" },
+        { "a new code at every poll", newCodeEveryPoll,
+            "pelox: the unit kept reporting key codes for 10 s after key 02730C00" },
+    };
+    for (const EndlessReport &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        ASSERT_FALSE(folder.path().empty());
+        StderrCapture errors(folder.file("stderr.txt"));
+        Sampling s(SampleMs, 100);
+        ASSERT_TRUE(s.rig.waitForPolls(1));
+        const std::size_t from = s.rig.frames().size();
+        const auto pressed = Clock::now();
+        KeyFeed feed(s.rig, c.feed);
+        ASSERT_TRUE(s.rig.waitUntil([&] { return winampCommands(s.rig, s.winamp, 40048) == 1; }));
+        ASSERT_TRUE(
+            s.rig.waitUntil([&] { return errors.text().find(c.notice) != std::string::npos; }, 30s))
+            << errors.text();
+        EXPECT_GE(Clock::now() - pressed, 9500ms);
+        // The cycles go on while the report does: the time line is painted again.
+        ASSERT_TRUE(s.rig.waitForFrame("T0,2,0| 1:05", s.rig.keyFrame(NextKey, from) + 1));
+        EXPECT_LT(Clock::now() - pressed, 11s);
+        // The report goes on to 15 s at least.
+        std::this_thread::sleep_until(pressed + 15s);
+        feed.stop();
+        s.rig.unit.releaseKey();
+        EXPECT_EQ(winampCommands(s.rig, s.winamp, 40048), 1u) << "ignored while it lasts";
+        EXPECT_EQ(winampCommands(s.rig, s.winamp, 40044), 0u) << "ignored while it lasts";
+
+        ASSERT_TRUE(s.rig.waitForPolls(12));
+        s.rig.unit.pressKey(NextKey);
+        std::this_thread::sleep_for(150ms);
+        s.rig.unit.releaseKey();
+        EXPECT_TRUE(s.rig.waitUntil([&] { return winampCommands(s.rig, s.winamp, 40048) == 2; }))
+            << "a press after the silence acts";
+        s.rig.stopAndWait();
+        EXPECT_EQ(occurrences(errors.text(), c.notice), 1u) << errors.text();
+    }
+}
+
+// Volume up held for 2.4 s with a break of 30 ms after every 140 ms of report: the loop's period
+// is 400 ms, so about six steps (at most one a period and one for the press), not one a break.
+TEST(KeySampling, HeldRepeatingKeyWithBreaksStepsOncePerPeriod)
+{
+    Sampling s(SampleMs);
+    ASSERT_TRUE(s.rig.waitForPolls(1));
+    const auto pressed = Clock::now();
+    while (Clock::now() - pressed < 2400ms) {
+        s.rig.unit.pressKey(VolumeUpKey);
+        std::this_thread::sleep_for(140ms);
+        s.rig.unit.releaseKey();
+        std::this_thread::sleep_for(30ms);
+    }
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed);
     ASSERT_TRUE(s.rig.waitForPolls(3));
-    s.rig.unit.pressKey(NextKey);
-    std::this_thread::sleep_for(150ms);
-    s.rig.unit.releaseKey();
-    EXPECT_TRUE(s.rig.waitUntil([&] { return winampCommands(s.rig, s.winamp, 40048) == 2; }))
-        << "a press after the release acts";
     s.rig.stopAndWait();
-    EXPECT_EQ(occurrences(errors.text(), notice), 1u) << errors.text();
+    const std::size_t steps = volumeSteps(s.rig, s.winamp);
+    EXPECT_GE(steps, 4u);
+    EXPECT_LE(steps, static_cast<std::size_t>(held.count() / Period + 2))
+        << "held " << held.count() << " ms";
 }
 
 // While the unit is unplugged the window's texts keep coming, once per period, and follow Winamp.

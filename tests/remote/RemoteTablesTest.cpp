@@ -78,6 +78,9 @@ TEST(StatusLine, FormatsWinampFiguresAndTheKey)
         // Any status answer is shown as a number; small codes keep their leading zeros.
         { { 5, 8, 1, "0:00.01", "0:59", 2, -7, 0x00000A0Bu },
             "5 KBPS  8 KHz  1 CH  Pos=0:00.01  Len=0:59  TrkNb=2  Status=-7 ir=00000A0B" },
+        // Where there is a choice of players, the one followed comes first.
+        { { 128, 44, 2, "1:05.30", "3:12", 4, 1, 0x02730C00u, "vlc" },
+            "vlc: 128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(statusLine(c.figures).toStdString(), c.line);
@@ -89,61 +92,62 @@ struct KeyCase
 {
     std::uint32_t code;
     Mode mode;
-    KeyAction action;
+    KeyDeed deed;
     const char *label; // nullptr: none
 };
 
 TEST(KeyMap, ActionsAndLabelsDependOnTheMode)
 {
     using A = KeyAction;
+    using P = PlayerAction;
     const KeyCase cases[] = {
-        { 0x02004000, ModeTv, A::TvFull, "Full." },
-        { 0x02004000, ModeMediaPlayer, A::MediaPause, "Full." },
-        { 0x02004000, ModeWinamp, A::WinampFull, nullptr },
-        { 0x02004000, ModeAnalogClock, A::Nothing, nullptr },
-        { 0x02004000, 3, A::Nothing, nullptr },
-        { 0x02004C00, ModeTv, A::TvMute, "Mute " },
-        { 0x02004C00, ModeMediaPlayer, A::MediaMute, "Mute " },
-        { 0x02004C00, ModeDigitalClock, A::WinampToggleMute, nullptr },
-        { 0x02004C00, 0, A::Nothing, nullptr },
-        { 0x02018000, ModeTv, A::TvVolumeUp, "Vol+ " },
-        { 0x02018000, ModeMediaPlayer, A::MediaVolumeUp, "Vol+ " },
-        { 0x02018000, ModeWinamp, A::WinampVolumeUp, nullptr },
-        { 0x02018000, 9, A::Nothing, nullptr },
-        { 0x02018400, ModeTv, A::TvVolumeDown, "Vol- " },
-        { 0x02018400, ModeAnalogClock, A::WinampVolumeDown, nullptr },
-        { 0x02120000, ModeTv, A::TvChannelUp, "CH+  " },
-        { 0x02120000, ModeWinamp, A::TvChannelUp, nullptr },
-        { 0x02120400, ModeTv, A::TvChannelDown, "CH-  " },
-        { 0x02120400, 5, A::TvChannelDown, nullptr },
-        { 0x03920000, ModeMediaPlayer, A::MediaPause, "Pause" },
-        { 0x03920000, ModeTv, A::MediaPause, nullptr },
-        { 0x03930200, ModeMediaPlayer, A::MediaStop, "Stop " },
-        { 0x03930C00, ModeMediaPlayer, A::MediaPlay, "Play " },
-        { 0x03980000, ModeMediaPlayer, A::MediaNext, "Next " },
-        { 0x03980400, ModeMediaPlayer, A::MediaPrevious, "Prev." },
-        { 0x03980400, ModeWinamp, A::MediaPrevious, nullptr },
-        { 0x02720000, 7, A::WinampPlayPause, nullptr },
-        { 0x02720600, ModeTv, A::Winamp40061, nullptr },
-        { 0x02730000, ModeTv, A::Winamp40023, nullptr },
-        { 0x02730200, ModeMediaPlayer, A::WinampStop, nullptr },
-        { 0x02730800, ModeDigitalClock, A::Winamp40060, nullptr },
-        { 0x02730C00, ModeAnalogClock, A::WinampNext, nullptr },
-        { 0x027C0000, ModeWinamp, A::WinampPrevious, nullptr },
-        { 0x02040C00, ModeTv, A::ToggleVisibility, nullptr },
-        { 0x03300000, 2, A::LevelToggle, nullptr },
-        { 0x03380000, ModeWinamp, A::LevelUp, nullptr },
-        { 0x03380400, ModeTv, A::LevelDown, nullptr },
-        { 0x88888800, ModeTv, A::WinampNext, nullptr },
-        { 0x88888801, ModeWinamp, A::WinampPrevious, nullptr },
-        { 0x88888803, ModeMediaPlayer, A::WinampPlayPause, nullptr },
-        { 0x88888804, ModeAnalogClock, A::ToggleVisibility, nullptr },
+        { 0x02004000, ModeTv, tv(P::FullScreen), "Full." },
+        { 0x02004000, ModeMediaPlayer, mediaPlayer(P::Pause), "Full." },
+        { 0x02004000, ModeWinamp, music(P::FullScreen), nullptr },
+        { 0x02004000, ModeAnalogClock, doing(A::Nothing), nullptr },
+        { 0x02004000, 3, doing(A::Nothing), nullptr },
+        { 0x02004C00, ModeTv, tv(P::Mute), "Mute " },
+        { 0x02004C00, ModeMediaPlayer, mediaPlayer(P::Mute), "Mute " },
+        { 0x02004C00, ModeDigitalClock, music(P::Mute), nullptr },
+        { 0x02004C00, 0, doing(A::Nothing), nullptr },
+        { 0x02018000, ModeTv, tv(P::VolumeUp), "Vol+ " },
+        { 0x02018000, ModeMediaPlayer, mediaPlayer(P::VolumeUp), "Vol+ " },
+        { 0x02018000, ModeWinamp, music(P::VolumeUp), nullptr },
+        { 0x02018000, 9, doing(A::Nothing), nullptr },
+        { 0x02018400, ModeTv, tv(P::VolumeDown), "Vol- " },
+        { 0x02018400, ModeAnalogClock, music(P::VolumeDown), nullptr },
+        { 0x02120000, ModeTv, tv(P::ChannelUp), "CH+  " },
+        { 0x02120000, ModeWinamp, tv(P::ChannelUp), nullptr },
+        { 0x02120400, ModeTv, tv(P::ChannelDown), "CH-  " },
+        { 0x02120400, 5, tv(P::ChannelDown), nullptr },
+        { 0x03920000, ModeMediaPlayer, mediaPlayer(P::Pause), "Pause" },
+        { 0x03920000, ModeTv, mediaPlayer(P::Pause), nullptr },
+        { 0x03930200, ModeMediaPlayer, mediaPlayer(P::Stop), "Stop " },
+        { 0x03930C00, ModeMediaPlayer, mediaPlayer(P::Play), "Play " },
+        { 0x03980000, ModeMediaPlayer, mediaPlayer(P::Next), "Next " },
+        { 0x03980400, ModeMediaPlayer, mediaPlayer(P::Previous), "Prev." },
+        { 0x03980400, ModeWinamp, mediaPlayer(P::Previous), nullptr },
+        { 0x02720000, 7, music(P::PlayPause), nullptr },
+        { 0x02720600, ModeTv, music(P::SeekBack), nullptr },
+        { 0x02730000, ModeTv, music(P::ToggleShuffle), nullptr },
+        { 0x02730200, ModeMediaPlayer, music(P::Stop), nullptr },
+        { 0x02730800, ModeDigitalClock, music(P::SeekForward), nullptr },
+        { 0x02730C00, ModeAnalogClock, music(P::Next), nullptr },
+        { 0x027C0000, ModeWinamp, music(P::Previous), nullptr },
+        { 0x02040C00, ModeTv, doing(A::ToggleVisibility), nullptr },
+        { 0x03300000, 2, doing(A::LevelToggle), nullptr },
+        { 0x03380000, ModeWinamp, doing(A::LevelUp), nullptr },
+        { 0x03380400, ModeTv, doing(A::LevelDown), nullptr },
+        { 0x88888800, ModeTv, music(P::Next), nullptr },
+        { 0x88888801, ModeWinamp, music(P::Previous), nullptr },
+        { 0x88888803, ModeMediaPlayer, music(P::PlayPause), nullptr },
+        { 0x88888804, ModeAnalogClock, doing(A::ToggleVisibility), nullptr },
     };
     for (const KeyCase &c : cases) {
         const KeyRow *row = findKeyRow(c.code);
         ASSERT_NE(row, nullptr) << std::hex << c.code;
         const KeyCell &cell = keyCellFor(*row, c.mode);
-        EXPECT_EQ(cell.action, c.action) << std::hex << c.code << std::dec << " in mode " << c.mode;
+        EXPECT_TRUE(cell.deed == c.deed) << std::hex << c.code << std::dec << " in mode " << c.mode;
         EXPECT_EQ(cell.label ? std::string(cell.label) : std::string("(none)"),
             c.label ? std::string(c.label) : std::string("(none)"))
             << std::hex << c.code << std::dec << " in mode " << c.mode;
@@ -175,7 +179,8 @@ TEST(KeyMap, ModeKeysRequestTheirModeEverywhere)
         EXPECT_EQ(row->requestedMode, c.second) << std::hex << c.first;
         EXPECT_FALSE(row->repeating) << std::hex << c.first;
         for (Mode mode : { 0, ModeTv, ModeMediaPlayer, ModeWinamp, ModeAnalogClock })
-            EXPECT_EQ(keyCellFor(*row, mode).action, KeyAction::RequestMode) << std::hex << c.first;
+            EXPECT_EQ(keyCellFor(*row, mode).deed.action, KeyAction::RequestMode)
+                << std::hex << c.first;
     }
 }
 
