@@ -125,6 +125,7 @@ void maindialogImpl::startWithPlayer()
 
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
+    m_worker->setKeyIdleMs(configuredKeyIdleMs(stderr));
     m_worker->attachPort(*m_port);
     watchKeySettings(
         *m_worker, this, [this](const QStringList &messages) { showSettingsRefused(messages); });
