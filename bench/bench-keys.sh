@@ -41,14 +41,20 @@ held_ms=4000
 broken_on_ms=140 # the held key with breaks: reported this long, then a break of broken_off_ms
 broken_off_ms=30
 
+# shuffled COUNT LENGTH...: each length COUNT times, in random order, one a line.
+shuffled() {
+    local count=$1 length i
+    shift
+    for length in "$@"; do
+        for ((i = 0; i < count; i++)); do echo "$length"; done
+    done | shuf
+}
+
 # The emulator's script: the taps in random order after a warm-up of 3 s, then the held volume
 # key. Prints it to standard output.
 make_script() {
-    local order=() length i at=3000
-    for length in "${lengths[@]}"; do
-        for ((i = 0; i < taps; i++)); do order+=("$length"); done
-    done
-    mapfile -t order < <(printf '%s\n' "${order[@]}" | shuf)
+    local order length at=3000
+    mapfile -t order < <(shuffled "$taps" "${lengths[@]}")
     for length in "${order[@]}"; do
         at=$((at + 450 + RANDOM % 500))
         echo "at $at tap $next_key $length"
@@ -67,11 +73,8 @@ make_script() {
 # The idle run's script: the first tap 8 s in (after KeyIdleMs from Pelox's start), then one every
 # 7.0-7.4 s, the lengths in random order. Prints it to standard output.
 make_idle_script() {
-    local order=() length i at=8000
-    for length in "${idle_lengths[@]}"; do
-        for ((i = 0; i < idle_taps; i++)); do order+=("$length"); done
-    done
-    mapfile -t order < <(printf '%s\n' "${order[@]}" | shuf)
+    local order length at=8000
+    mapfile -t order < <(shuffled "$idle_taps" "${idle_lengths[@]}")
     for length in "${order[@]}"; do
         echo "at $at tap $next_key $length"
         at=$((at + 7000 + RANDOM % 400))
