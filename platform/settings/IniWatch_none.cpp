@@ -1,5 +1,5 @@
-// IniWatch where no change notice is used (Windows): it never reports a change, and the settings
-// layer's once-a-second look finds every change instead.
+// IniWatch where the system offers no change notice Pelox uses (neither Linux nor Windows): it
+// never reports a change, and the settings layer's once-a-second look finds every change instead.
 #include "IniWatch.h"
 
 struct IniWatch::Native
