@@ -240,9 +240,9 @@ TEST_F(PeloxIniTest, GroupLinesInFileOrderWithTheirNumbers)
         "  0X027303FC=800f0421  \n"));
     const std::vector<PeloxIniEntry> keys = peloxIniGroup(QStringLiteral("Keys"));
     const PeloxIniEntry expected[] = {
-        { QStringLiteral("0x02730C00"), QStringLiteral("0x800F0420, 0x800F8420"), 4 },
-        { QStringLiteral("0x02730C00"), QStringLiteral("0x1"), 8 },
-        { QStringLiteral("0X027303FC"), QStringLiteral("800f0421"), 12 },
+        { QStringLiteral("0x02730C00"), QStringLiteral("0x800F0420, 0x800F8420"), 4, {} },
+        { QStringLiteral("0x02730C00"), QStringLiteral("0x1"), 8, {} },
+        { QStringLiteral("0X027303FC"), QStringLiteral("800f0421"), 12, {} },
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
