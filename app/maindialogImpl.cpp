@@ -11,7 +11,6 @@
 #include "FatalMessages.h"
 #include "KeySampleIni.h"
 #include "KeySettings.h"
-#include "PacedStatus.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
 #include "RemoteThread.h"
@@ -101,7 +100,6 @@ maindialogImpl::maindialogImpl(
     keepLabelSize(lblTitre, LabelWidth::FromLayout);
     keepLabelSize(lblTime, LabelWidth::WidestShown);
     m_title = new ElidedTitle(lblTitre);
-    m_status = new PacedStatus(lblTime);
 
     m_worker = new RemoteThread();
     if (!waiting)
@@ -323,12 +321,13 @@ void maindialogImpl::showTitle(const QString &title)
         m_titleWatcher(title);
 }
 
-// The status line comes every cycle, its position new each time: a line new only in its position
-// is shown at most once a second, any other change at once.
+// The worker hands the status line over only when it is due (a line new only in its position at
+// most once a second), so each one is shown as it comes.
 void maindialogImpl::showStatus(const QString &status)
 {
     m_worker->handOver();
-    m_status->setText(status);
+    lblTime->setText(status);
+    fitLabelText(lblTime);
 }
 
 void maindialogImpl::toggleVisibility()

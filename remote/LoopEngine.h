@@ -1,7 +1,7 @@
 // LoopEngine: the heart of the remote-control loop, without a thread of its own. Each cycle it
 // pauses one period, looks again for its three players (the music player, the Media Player and
 // the TV viewer, through the player interface), polls one key and performs its action, takes one
-// snapshot of the music player and hands the window's texts and the player's volume out, enters
+// snapshot of the music player and hands the window's new texts and the player's volume out, enters
 // a new mode (clear, 'Y', level) and paints the current mode's screen from that snapshot, then
 // adopts the mode a key asked for. The modes are rows
 // of a table (each with its entry command and its painter), the key actions rows of another.
@@ -18,6 +18,7 @@
 #include "Player.h"
 #include "ScreenMemory.h"
 #include "TitleCleanup.h"
+#include "WindowTexts.h"
 
 #include <atomic>
 #include <chrono>
@@ -137,6 +138,7 @@ private:
     PlayerSnapshot m_snapshot; // of the music player, taken once a cycle after the key poll
     QString m_title; // the snapshot's title, cleaned up
     TitleCleaner m_titleCleaner;
+    WindowTexts m_windowTexts; // which of the cycle's texts go to the window
     LocalClock *m_clock;
     int m_period = 0;
     int m_keySampleMs;

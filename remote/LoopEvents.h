@@ -1,8 +1,7 @@
 // LoopEvents: what the loop's engine tells the world outside it, as plain calls with value
-// arguments: the window's two texts of each cycle, the player's volume and name, the show/hide
-// key, and a
-// lost and restored line. RemoteThread turns them into its signals; a test may record them
-// directly. Every call comes from the thread that runs the engine.
+// arguments: the window's two texts when they are due, the player's volume and name, the
+// show/hide key, and a lost and restored line. RemoteThread turns them into its signals; a test
+// may record them directly. Every call comes from the thread that runs the engine.
 #pragma once
 
 #include <string>
@@ -11,7 +10,9 @@ class LoopEvents
 {
 public:
     virtual ~LoopEvents() = default;
-    // The title and the status line of the main window (UTF-8), once per cycle, the title first.
+    // The title and the status line of the main window (UTF-8), each when it is due (WindowTexts:
+    // a new one at once, a status line new only in its position at most once a second), the title
+    // first when both are.
     virtual void titleText(const std::string &title) = 0;
     virtual void statusText(const std::string &status) = 0;
     // The music player's volume (0-255, 0 while muted), whenever it differs from the last one

@@ -1,7 +1,8 @@
 // The cycle's snapshot of the music player, and the window's texts made from it: the title, the
-// status line with the player's figures, the last key code and the followed player's name, and
-// the player's volume and name whenever they differ from the ones the window was last told. All
-// leave through LoopEvents (the GUI thread shows them).
+// status line with the player's figures, the last key code and the followed player's name (each
+// handed over when WindowTexts says it is due), and the player's volume and name whenever they
+// differ from the ones the window was last told. All leave through LoopEvents (the GUI thread
+// shows them).
 #include "LoopEngine.h"
 
 #include "LoopEvents.h"
@@ -18,7 +19,9 @@ void LoopEngine::takeSnapshot()
 void LoopEngine::refreshStatus()
 {
     const PlayerSnapshot &s = m_snapshot;
-    m_events.titleText(m_title.toStdString());
+    const std::string title = m_title.toStdString();
+    if (m_windowTexts.takeTitle(title))
+        m_events.titleText(title);
 
     StatusFigures figures;
     figures.sampleRate = s.sampleRate;
@@ -30,7 +33,9 @@ void LoopEngine::refreshStatus()
     figures.status = s.status;
     figures.lastKey = m_lastKey;
     figures.player = QString::fromStdString(s.name);
-    m_events.statusText(statusLine(figures).toStdString());
+    const std::string status = statusLine(figures).toStdString();
+    if (m_windowTexts.takeStatus(status, Clock::now()))
+        m_events.statusText(status);
 
     if (m_screen.handedPlayer != s.name) {
         m_screen.handedPlayer = s.name;

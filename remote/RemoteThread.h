@@ -74,7 +74,8 @@ public:
     void run() override;
 
 signals:
-    // Texts for lblTitre and lblTime, emitted once per cycle, the title first.
+    // Texts for lblTitre and lblTime, emitted when due (a new one at once, a status line new only
+    // in its position at most once a second), the title first.
     void titleTextChanged(const QString &title);
     void statusTextChanged(const QString &status);
     // The music player's volume (0-255, 0 while muted), when it differs from the last one sent.

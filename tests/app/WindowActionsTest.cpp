@@ -76,15 +76,13 @@ protected:
 
     void createWindow() { m_window = std::make_unique<maindialogImpl>(); }
 
-    // Waits until the worker has handed over the status line count more times.
-    bool waitForStatusUpdates(int count)
+    // Waits until the worker has run count more cycles: the player screen sends its volume
+    // indicator once in each.
+    bool waitForCycles(int count)
     {
-        int seen = 0;
-        QMetaObject::Connection c = QObject::connect(m_window->worker(),
-            &RemoteThread::statusTextChanged, m_window.get(), [&seen] { ++seen; });
-        const bool ok = waitUntil([&] { return seen >= count; }, CycleTimeoutMs * count);
-        QObject::disconnect(c);
-        return ok;
+        const std::size_t before = framesWith(m_unit.frames(), 'b').size();
+        return waitUntil([&] { return framesWith(m_unit.frames(), 'b').size() >= before + count; },
+            CycleTimeoutMs * count);
     }
 
     std::vector<FakeWindowSystem::Message> commandsTo(WindowHandle window) const
@@ -212,7 +210,7 @@ TEST_F(WindowActions, ButtonsSendWinampTheirCommands)
 TEST_F(WindowActions, SliderSetsWinampsVolumeButNotTheLcdIndicator)
 {
     createWindow();
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     struct Row
     {
         QAbstractSlider::SliderAction action;
@@ -236,7 +234,7 @@ TEST_F(WindowActions, SliderSetsWinampsVolumeButNotTheLcdIndicator)
     }
     // The next cycles still draw the worker's own volume.
     m_unit.clearFrames();
-    ASSERT_TRUE(waitForStatusUpdates(2));
+    ASSERT_TRUE(waitForCycles(2));
     const auto indicators = framesWith(m_unit.frames(), 'b');
     ASSERT_FALSE(indicators.empty());
     for (const auto &f : indicators)
@@ -260,7 +258,7 @@ TEST_F(WindowActions, UpdateInfoClearsShowsTheTvPictureAndCommandsMediaPlayer2)
         if (!m_window) {
             createWindow();
             // Past the first cycle's mode change, so every clearing from now on is Update Info's.
-            ASSERT_TRUE(waitForStatusUpdates(2));
+            ASSERT_TRUE(waitForCycles(2));
         }
         m_unit.clearFrames();
         m_windows.clearMessages();
@@ -308,7 +306,7 @@ TEST_F(WindowActions, LabelsShowTheWorkersTexts)
     m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, 1, 126, 128); // bit rate
     createWindow();
     EXPECT_EQ(m_window->lblTime->text(), "Time");
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_window->lblTime->text().startsWith("128 KBPS  "))
         << m_window->lblTime->text().toStdString();
@@ -321,17 +319,20 @@ TEST_F(WindowActions, LabelsShowTheWorkersTexts)
     m_window->hide();
     m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, 0, WinampStatusQuery, 3);
     m_windows.setTitle(m_winamp, "2. Autre - Piste - Winamp [Paused]");
-    ASSERT_TRUE(waitForStatusUpdates(2));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(m_window->lblTime->text().endsWith("Status=3 ir=FFFFFFFF"))
-        << m_window->lblTime->text().toStdString();
-    EXPECT_EQ(m_window->lblTitre->text(), "Autre - Piste");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return m_window->lblTime->text().endsWith("Status=3 ir=FFFFFFFF")
+                && m_window->lblTitre->text() == "Autre - Piste";
+        },
+        2 * CycleTimeoutMs))
+        << m_window->lblTime->text().toStdString() << " / "
+        << m_window->lblTitre->text().toStdString();
 }
 
 TEST_F(WindowActions, TextViewSaysSoWhileTheUnitIsUnplugged)
 {
     createWindow();
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     const std::string port = m_link.path();
     const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
 
@@ -352,7 +353,7 @@ TEST_F(WindowActions, ALongTitleIsElidedAndLeavesTheWindowsWidthAlone)
 {
     createWindow();
     m_window->show();
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     QCoreApplication::processEvents();
     const int width = m_window->width();
     const int minimumWidth = m_window->minimumSizeHint().width();
@@ -362,7 +363,7 @@ TEST_F(WindowActions, ALongTitleIsElidedAndLeavesTheWindowsWidthAlone)
     // The longest window text there is: 1,023 bytes, of which the title keeps 1,011.
     const std::string longTitle = "Long " + std::string(1006, 'x');
     m_windows.setTitle(m_winamp, "1. " + longTitle + " - Winamp");
-    ASSERT_TRUE(waitForStatusUpdates(2));
+    ASSERT_TRUE(waitForCycles(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_window->width(), width);
     EXPECT_EQ(m_window->minimumSizeHint().width(), minimumWidth);
@@ -377,7 +378,7 @@ TEST_F(WindowActions, ALongTitleIsElidedAndLeavesTheWindowsWidthAlone)
     QCoreApplication::processEvents();
     EXPECT_GT(label->text().size(), shown.size());
     m_windows.setTitle(m_winamp, "2. Autre - Piste - Winamp");
-    ASSERT_TRUE(waitForStatusUpdates(2));
+    ASSERT_TRUE(waitForCycles(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), "Autre - Piste");
     EXPECT_EQ(label->toolTip(), "Autre - Piste");
@@ -448,7 +449,7 @@ TEST_F(WindowActions, VolumeStartsFromThePlayersOwnAndTheSliderShowsItWithoutSen
     createWindow();
     EXPECT_EQ(m_window->Slider2->value(), 255);
     EXPECT_EQ(m_window->LCDNumber4->intValue(), 255);
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     const auto volumesSet = [this] {
         std::vector<std::uintptr_t> set;
         for (const auto &m : m_windows.messagesTo(m_winamp))
@@ -463,7 +464,7 @@ TEST_F(WindowActions, VolumeStartsFromThePlayersOwnAndTheSliderShowsItWithoutSen
     ASSERT_TRUE(waitUntil([&] { return !volumesSet().empty(); }, CycleTimeoutMs));
     EXPECT_EQ(volumesSet(), std::vector<std::uintptr_t> { 255 });
     m_unit.clearFrames();
-    ASSERT_TRUE(waitForStatusUpdates(2));
+    ASSERT_TRUE(waitForCycles(2));
     const auto indicators = framesWith(m_unit.frames(), 'b');
     ASSERT_FALSE(indicators.empty());
     EXPECT_EQ(indicators.back().bytes[3], 255);
@@ -484,7 +485,7 @@ TEST_F(WindowActions, WaitingForAPlayerTheWindowSaysSoAndStartsOnceOneAppears)
     m_winamp = m_windows.addWindow("Winamp v2.x", "1. Artiste - Titre - Winamp");
     m_windows.setAnswer(m_winamp, WM_USER_MESSAGE, std::uintptr_t(-666), WinampSetVolume, 200);
     ASSERT_TRUE(waitUntil([&] { return m_window->worker()->isRunning(); }, CycleTimeoutMs));
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     EXPECT_TRUE(m_window->TxtEeprom->toPlainText().isEmpty());
     EXPECT_EQ(m_window->Slider2->value(), 200);
     EXPECT_EQ(m_unit.frames().at(0).opcode, 'C');
@@ -495,7 +496,7 @@ TEST_F(WindowActions, WaitingForAPlayerTheWindowSaysSoAndStartsOnceOneAppears)
 TEST_F(WindowActions, ASilentUnitIsToldAfterFiveSecondsAndTheNoticeGoesWhenItAnswers)
 {
     createWindow();
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
     EXPECT_TRUE(notice().isEmpty());
 
@@ -536,7 +537,7 @@ TEST_F(WindowActions, SettingsLinesLeftOutAreToldInTheTextViewUntilTheFileIsFixe
 TEST_F(WindowActions, ASettingsFileThatDoesNotDecodeIsToldInTheTextView)
 {
     createWindow();
-    ASSERT_TRUE(waitForStatusUpdates(1));
+    ASSERT_TRUE(waitForCycles(1));
     const auto notice = [this] { return m_window->TxtEeprom->toPlainText(); };
     EXPECT_TRUE(notice().isEmpty());
 

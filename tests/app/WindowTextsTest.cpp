@@ -1,9 +1,7 @@
-// The window's two texts: a status line new only in its position is shown at most once a second
-// (the latest one, even when no other line follows), any other change and a new title at once,
-// and neither label's new text runs the window's layout again.
+// The window's two labels: neither one's new text runs the window's layout again, unless the
+// status line is wider than any before.
 #include "AppTestSupport.h"
 #include "ElidedTitle.h"
-#include "PacedStatus.h"
 #include "SteadyLabel.h"
 
 #include <QLabel>
@@ -14,34 +12,8 @@
 namespace {
 const QString Line1 = QStringLiteral("128 KBPS  44 KHz  2 CH  Pos=0:01.10  Len=3:12  TrkNb=4  "
                                      "Status=1 ir=FFFFFFFF");
-const QString Line1Later = QStringLiteral("128 KBPS  44 KHz  2 CH  Pos=0:01.40  Len=3:12  TrkNb=4  "
-                                          "Status=1 ir=FFFFFFFF");
 const QString Line1Key = QStringLiteral("128 KBPS  44 KHz  2 CH  Pos=0:01.70  Len=3:12  TrkNb=4  "
                                         "Status=1 ir=02730C00");
-const QString Line1KeyLater = QStringLiteral("128 KBPS  44 KHz  2 CH  Pos=0:02.00  Len=3:12  "
-                                             "TrkNb=4  Status=1 ir=02730C00");
-
-TEST(WindowTexts, OnlyAPositionOfItsOwnIsHeldBack)
-{
-    const struct
-    {
-        QString shown;
-        QString next;
-        bool onlyPosition;
-    } rows[] = {
-        { Line1, Line1Later, true }, { Line1, Line1, false },
-        { Line1Later, Line1Key, false }, // a key's code
-        { Line1, QString(Line1Later).replace("Status=1", "Status=3"), false },
-        { Line1, QString(Line1Later).replace("TrkNb=4", "TrkNb=5"), false },
-        { "vlc: " + Line1, "mpv: " + Line1Later, false }, // another player followed
-        { "vlc: " + Line1, "vlc: " + Line1Later, true },
-        { QStringLiteral("Time"), QStringLiteral("Time2"), false }, // no position at all
-        { Line1, QString(Line1).replace("Pos=0:01.10", "Pos="), true }, // the position gone
-    };
-    for (const auto &row : rows)
-        EXPECT_EQ(onlyPositionDiffers(row.shown, row.next), row.onlyPosition)
-            << row.shown.toStdString() << " -> " << row.next.toStdString();
-}
 
 // Counts the layout runs the window is asked for.
 class LayoutRequests : public QObject
@@ -71,11 +43,16 @@ protected:
         keepLabelSize(m_titleLabel, LabelWidth::FromLayout);
         keepLabelSize(m_statusLabel, LabelWidth::WidestShown);
         m_title = new ElidedTitle(m_titleLabel);
-        m_status = new PacedStatus(m_statusLabel);
         m_window.resize(400, 100); // as Pelox's window opens
         m_window.show();
         m_window.installEventFilter(&m_requests);
         settle();
+    }
+    // As the window shows each status line the worker hands over.
+    void showStatus(const QString &text)
+    {
+        m_statusLabel->setText(text);
+        fitLabelText(m_statusLabel);
     }
     static void settle()
     {
@@ -87,43 +64,24 @@ protected:
     QLabel *m_titleLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     ElidedTitle *m_title = nullptr;
-    PacedStatus *m_status = nullptr;
     LayoutRequests m_requests;
 };
-
-TEST_F(WindowTextsShown, ThePositionOnceASecondEverythingElseAtOnce)
-{
-    m_status->setText(Line1);
-    EXPECT_EQ(m_statusLabel->text(), Line1) << "the first line at once";
-    m_status->setText(Line1Later);
-    EXPECT_EQ(m_statusLabel->text(), Line1) << "a new position is held back";
-    m_status->setText(Line1Key);
-    EXPECT_EQ(m_statusLabel->text(), Line1Key) << "a key's code shows in the same cycle";
-    m_title->setText(QStringLiteral("Artiste - Titre"));
-    EXPECT_EQ(m_titleLabel->text(), "Artiste - Titre") << "a new title at once";
-
-    // The last position held back shows once its second is up, though no line follows it.
-    m_status->setText(Line1KeyLater);
-    EXPECT_EQ(m_statusLabel->text(), Line1Key);
-    EXPECT_TRUE(waitUntil(
-        [&] { return m_statusLabel->text() == Line1KeyLater; }, 10 * StatusPositionEveryMs));
-}
 
 // The status line widens the window when it is wider than any line before, and only then; a new
 // title never does.
 TEST_F(WindowTextsShown, ANewTextRunsNoLayoutUnlessItIsTheWidestYet)
 {
-    m_status->setText(Line1Key);
+    showStatus(Line1Key);
     settle();
     const QSize fitted = m_window.size();
     EXPECT_GE(m_statusLabel->width(), m_statusLabel->fontMetrics().horizontalAdvance(Line1Key))
         << "the line is seen whole";
 
     m_requests.count = 0;
-    m_status->setText(Line1);
+    showStatus(Line1);
     m_title->setText(
         QStringLiteral("A title far longer than the window, and then some more words"));
-    m_status->setText(QStringLiteral("x"));
+    showStatus(QStringLiteral("x"));
     settle();
     EXPECT_EQ(m_requests.count, 0);
     EXPECT_EQ(m_window.size(), fitted);
@@ -132,7 +90,7 @@ TEST_F(WindowTextsShown, ANewTextRunsNoLayoutUnlessItIsTheWidestYet)
         << "the label fills its place";
 
     const QString wider = Line1Key + QStringLiteral("  and a tail longer than any line before");
-    m_status->setText(wider);
+    showStatus(wider);
     settle();
     EXPECT_GE(m_statusLabel->width(), m_statusLabel->fontMetrics().horizontalAdvance(wider));
     EXPECT_GT(m_window.width(), fitted.width());

@@ -189,15 +189,18 @@ TEST(RemoteLoop, StatusLineFollowsWinampAndKeepsTheLastKey)
         << rig.log.lastStatus().toStdString();
     rig.stopAndWait();
 
-    // Every cycle sets both texts, and the key shows until another one arrives.
-    EXPECT_EQ(rig.log.titles().size(), rig.log.statuses().size());
-    EXPECT_TRUE(rig.log.statuses().contains(
-        "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"));
-    const int firstNext = rig.log.statuses().indexOf(
+    // A text is handed over only when it changed, and the key shows until another one arrives.
+    const QStringList statuses = rig.log.statuses();
+    const QStringList titles = rig.log.titles();
+    for (const QStringList *texts : { &statuses, &titles })
+        for (qsizetype i = 1; i < texts->size(); ++i)
+            EXPECT_NE(texts->at(i), texts->at(i - 1)) << "handed over twice: " << i;
+    const int firstNext = statuses.indexOf(
         "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00");
-    EXPECT_GE(rig.log.statuses().lastIndexOf(
-                  "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00"),
-        firstNext + 1);
+    ASSERT_GE(firstNext, 0);
+    for (qsizetype i = firstNext; i < statuses.size(); ++i)
+        EXPECT_FALSE(statuses.at(i).endsWith(QLatin1String("ir=FFFFFFFF")))
+            << statuses.at(i).toStdString();
 }
 
 TEST(RemoteLoop, DigitKeyGivesOneBlankCycleThenTheWinampScreenInFull)

@@ -368,7 +368,7 @@ TEST(KeySampling, HeldRepeatingKeyWithBreaksStepsOncePerPeriod)
         << "held " << held.count() << " ms";
 }
 
-// While the unit is unplugged the window's texts keep coming, once per period, and follow Winamp.
+// While the unit is unplugged the window's texts keep following Winamp: its title and its status.
 TEST(LostLine, WindowTextsFollowWinampWhileThePortIsRetried)
 {
     TempDir folder;
@@ -393,11 +393,14 @@ TEST(LostLine, WindowTextsFollowWinampWhileThePortIsRetried)
             std::lock_guard<std::mutex> hold(lock);
             return lost == 1;
         }));
-        const int before = rig.log.statuses().size();
         rig.windows.setText(winamp, "5. Other - Song - Winamp");
         EXPECT_TRUE(rig.waitUntil([&] { return rig.log.titles().last() == "Other - Song"; }, 5s))
             << rig.log.titles().last().toStdString();
-        EXPECT_TRUE(rig.waitUntil([&] { return rig.log.statuses().size() >= before + 5; }, 5s));
+        rig.windows.setAnswer(winamp, WM_USER_MESSAGE, 0, 104, 3); // paused
+        EXPECT_TRUE(rig.waitUntil(
+            [&] { return rig.log.lastStatus().endsWith(QLatin1String("Status=3 ir=FFFFFFFF")); },
+            5s))
+            << rig.log.lastStatus().toStdString();
         rig.stopAndWait();
     }
 }
