@@ -5,6 +5,7 @@
 #include "MachinePorts.h"
 #include "SerialNative.h"
 #include "SerialPort.h"
+#include "ThreadStart.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +98,6 @@ bool UnitFinder::start(const QStringList &ports, const QString &portInUse)
             Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("pelox-find-unit"));
-    m_thread->start();
+    startThreadOrEnd(*m_thread, "the unit search thread");
     return true;
 }
