@@ -1,5 +1,6 @@
 // Reads pelox's command line: one table for its own options, one for the options Qt reads.
 #include "CommandLine.h"
+#include "HelpOption.h"
 
 #include "SettingsRegistry.h"
 
@@ -73,7 +74,9 @@ CommandLine parseCommandLine(int argc, char **argv)
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        bool own = false;
+        bool own = isPlatformHelpOption(argument);
+        if (own)
+            line.action = CommandLine::Action::Help;
         for (const OwnOption &option : OwnOptions) {
             if (std::strcmp(argument, option.name) == 0) {
                 option.apply(line);

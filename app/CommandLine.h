@@ -1,8 +1,7 @@
-// The command line of pelox: its own options (--help, --version, --wait-for-player, --hidden), read
-// before the application object exists so that --help and --version need no display. Qt's own
-// options
-// (-platform, -style, -display and the rest, with one dash or two) are left for Qt; anything
-// else is refused with a clear reason.
+// The command line of pelox: its own options (--help, --version, --wait-for-player, --hidden, and
+// /? on Windows), read before the application object exists so that --help and --version need no
+// display. Qt's own options (-platform, -style, -display and the rest, with one dash or two) are
+// left for Qt; anything else is refused with a clear reason.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "AboutBox.h"
 #include "BrokenPipe.h"
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "FatalMessages.h"
 #include "OpenFileLimit.h"
 #include "PlayerNames.h"
@@ -156,6 +157,8 @@ void finishWorker(RemoteThread *worker, int result)
 int main(int argc, char **argv)
 {
     const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action != CommandLine::Action::Run)
+        writeAnswersToTheStartingConsole();
     const int answered = answerCommandLine(line);
     if (answered >= 0)
         return answered;

@@ -8,6 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/lib/harness.sh"
 . "$top/tests/win32/fakewinamp-winamp.sh"
+. "$top/cmake/wine-desktop.sh"
 in_xvfb PELOX_SHOT_IN_XVFB "-screen 0 800x500x24" "$0" "$@"
 native=${PELOX_BUILD_DIR:-$top/build}
 cross=${PELOX_WIN64_BUILD_DIR:-$native/win64}
@@ -21,35 +22,9 @@ rm -rf "$work" && mkdir -p "$work/app"
 (cd "$work/app" && cmake -E tar xf "$zip")
 app=$(find "$work/app" -name pelox.exe -printf '%h\n' | head -1)
 link=$work/com1.link
-export WINEPREFIX=$cross/wine/shot-prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-end_wine() { wineserver -k 2>/dev/null || true; }
-at_exit end_wine
-
-cat >"$work/settings.reg" <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]
-"Graphics"="x11"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
-"Default"="600x370"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
-"ShowCrashDialog"=dword:00000000
-
+wine_desktop_prefix "$cross/wine/shot-prefix" "$work" 600x370 "
 [HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]
-"COM1"="$link"
-REG
-wineboot >"$work/wineboot.log" 2>&1
-wine regedit /S "Z:${work//\//\\}\\settings.reg" >>"$work/wineboot.log" 2>&1
-wineserver -k
-wineserver -w
-wineboot >>"$work/wineboot.log" 2>&1
+\"COM1\"=\"$link\""
 
 emulator_start 5 "$native/bin/pelox-emulator" "$link" "$work/emulator.out" --headless \
     --exit-after 60000 --png "$work/lcd.png" --scale 3
@@ -65,7 +40,7 @@ track "$pelox_pid"
 # window is on it and its labels show the player's figures.
 sleep 8
 kill -0 "$pelox_pid" 2>/dev/null || { say "pelox ended:"; cat "$work/pelox.out" >&2; exit 1; }
-desktop=$(xwininfo -root -tree | awk '/Wine desktop/ { print $1; exit }')
+desktop=$(wine_desktop_window)
 [ -n "$desktop" ] || { say "no Wine desktop window"; exit 1; }
 mkdir -p "$(dirname "$out")"
 import -window "$desktop" "$out"

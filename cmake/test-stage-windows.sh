@@ -8,8 +8,8 @@
 # suites, the end-to-end test of pelox.exe from the unpacked zip, and the installer's silent
 # install, end-to-end run from Program Files and silent uninstall. Wine draws nothing (the null
 # graphics driver; window messages still work) and makes no Linux menu entries for shortcuts;
-# COM1 and COM2 are mapped to pseudo-terminal links that the native build's emulator serves and
-# COM9 to a path that does not exist, so the machine's own serial ports are never opened. The
+# COM1 and COM2 are mapped to pseudo-terminal links that the native build's emulator serves (COM12
+# to COM1's link too, for a port above COM9) and COM9 to a path that does not exist, so the machine's own serial ports are never opened. The
 # Wine server's output goes to wine/wineserver.log; every Wine process of the prefix is ended at
 # the end.
 #   PELOX_BUILD_DIR        the native build (default build/); its bin/pelox-emulator is the peer
@@ -24,6 +24,7 @@ cross=${PELOX_WIN64_BUILD_DIR:-$native/win64}
 jobs=${PELOX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$(date +%s)
 
+. "$top/tools/lib/harness.sh"
 say() { echo "test-stage-windows: $*"; }
 
 if [ "${PELOX_SKIP_WINDOWS:-}" = 1 ]; then
@@ -31,7 +32,8 @@ if [ "${PELOX_SKIP_WINDOWS:-}" = 1 ]; then
     exit 0
 fi
 
-for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wineboot ninja; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wineboot ninja \
+    wrestool icotool; do
     command -v "$tool" >/dev/null || { say "$tool is missing (./dev deps installs it)" >&2; exit 1; }
 done
 emulator=$native/bin/pelox-emulator
@@ -40,24 +42,14 @@ if [ ! -x "$emulator" ]; then
     emulator=
 fi
 
-wine_dir=$cross/wine
+. "$top/cmake/wine-env.sh"
 link=$wine_dir/com1.link
 link2=$wine_dir/com2.link
 mkdir -p "$wine_dir"
-export WINEPREFIX=$wine_dir/prefix WINEARCH=win64
-export WINEDEBUG=-all                # no debug channels; also quiets Debian's wine32 hint
-# Never offer to install Mono or Gecko; winemenubuilder would turn the installer's Start-menu
-# shortcut into a menu entry of the Linux desktop, outside the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-# The run-time DLLs are copied into bin/ (cmake/Win64Deploy.cmake); a test program built into a
-# folder of its own finds them through WINEPATH. The end-to-end test clears it: pelox.exe must
-# find everything in the unpacked zip.
-export WINEPATH="Z:${cross//\//\\}\\bin"
 server_log=$wine_dir/wineserver.log
 : >"$server_log"
 cleanup() { wineserver -k >/dev/null 2>&1 || true; }
-trap cleanup EXIT
+at_exit cleanup
 
 qt=$(PELOX_JOBS=$jobs bash "$top/cmake/qt-win64.sh") || {
     say "FAILED: no Qt for Windows, so pelox.exe cannot be built and tested (see above)" >&2
@@ -117,6 +109,7 @@ REGEDIT4
 "COM1"="$link"
 "COM2"="$link2"
 "COM9"="$wine_dir/no-such-port"
+"COM12"="$link"
 REG
 reg_file=$wine_dir/settings.reg
 wine regedit /S "Z:${reg_file//\//\\}" >>"$server_log" 2>&1 # Z: is the Unix root
@@ -127,8 +120,12 @@ wineserver -w
 # to the log too. The serial ports are (re)made at start-up: COM1 must now be the link.
 wineserver -p >>"$server_log" 2>&1
 wineboot >>"$server_log" 2>&1
-if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$link" ]; then
-    say "COM1 is not mapped to $link; not running the serial tests on another port" >&2
+# The port links are made by Wine's mount manager, a service that may still be at it when
+# wineboot returns.
+com_mapped() { [ "$(readlink "$WINEPREFIX/dosdevices/com1")" = "$link" ] &&
+    [ "$(readlink "$WINEPREFIX/dosdevices/com12")" = "$link" ]; }
+if ! wait_for 30 com_mapped; then
+    say "COM1 and COM12 are not mapped to $link; not running the serial tests on another port" >&2
     exit 1
 fi
 say "Wine prefix $fresh, ready after $(($(date +%s) - started)) s"
@@ -166,6 +163,11 @@ say "imports of pelox.exe: $(grep '/pelox.exe:' "$wine_dir/imports.txt" | cut -d
 say "zip $(basename "$zip"): $(du -k "$zip" | cut -f1) KiB, $(find "$unpacked" -type f | wc -l) files," \
     "every import found (list: $wine_dir/imports.txt)"
 say "installer $(basename "$installer"): $(du -k "$installer" | cut -f1) KiB"
+
+# The resources of pelox.exe and of the installer, the licence, the user guide and a notice for
+# every DLL shipped.
+bash "$top/cmake/check-windows-package.sh" "$(find "$unpacked" -name pelox.exe -printf '%h\n' | head -1)" \
+    "$installer" "$version" | tee "$wine_dir/package-check.txt" || exit 1
 
 # A GUI-subsystem program: started from Explorer or the Start menu it opens no console window.
 subsystem=$(x86_64-w64-mingw32-objdump -p "$(find "$unpacked" -name pelox.exe | head -1)" |

@@ -11,11 +11,11 @@
 // terminal reports it), the errors of a removed device (EIO, ENXIO, ENODEV), or the port's path no
 // longer naming the device that was opened (an adapter unplugged and its node gone or given to
 // another one).
+#include "ComPortName.h"
 #include "PosixPortPath.h"
 #include "SerialNative.h"
 #include "SerialTimeouts.h"
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -221,15 +221,8 @@ std::string permissionHint(const std::string &path)
 std::string posixPortPath(const char *portName)
 {
     const std::string name = portName ? portName : "";
-    const auto lower
-        = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    // "COM" in either case, then a number from 1 to 999 without a leading zero.
-    const bool comName = name.size() >= 4 && name.size() <= 6 && lower(name[0]) == 'c'
-        && lower(name[1]) == 'o' && lower(name[2]) == 'm' && name[3] != '0'
-        && name.find_first_not_of("0123456789", 3) == std::string::npos;
-    if (!comName)
-        return name;
-    return "/dev/ttyS" + std::to_string(std::stoi(name.substr(3)) - 1);
+    const int number = comPortNumber(name);
+    return number > 0 ? "/dev/ttyS" + std::to_string(number - 1) : name;
 }
 
 namespace serial_native {

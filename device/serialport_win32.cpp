@@ -1,7 +1,8 @@
 // The Win32 half of SerialPort: opens a COM port with kernel32 (exclusive, not overlapped), gives
 // it one-byte time-outs of 10 ms per byte plus the caller's constant (110 ms for the application),
 // sets 8N1 with no flow control, DTR as asked and RTS held inactive, and moves one byte per
-// ReadFile or WriteFile call. The shared logic (failure count, lock, write loop) is SerialPort.cpp.
+// ReadFile or WriteFile call. A "COMn" name is opened as \\.\COMn (ComPortName.h), so COM10 and
+// above open too. The shared logic (failure count, lock, write loop) is SerialPort.cpp.
 // A ReadFile or WriteFile that fails (returns FALSE, rather than moving no byte) means the device
 // is gone: a removed USB adapter answers ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE,
 // ERROR_DEVICE_NOT_CONNECTED or ERROR_OPERATION_ABORTED, depending on its driver. The one
@@ -11,6 +12,7 @@
 // virtual and Bluetooth drivers refuse those calls on a healthy port too. So the handle is a
 // record of the port with which of the two calls worked at open, and only a call that worked then
 // counts as a sign of a lost line later.
+#include "ComPortName.h"
 #include "SerialNative.h"
 #include "SerialTimeouts.h"
 #include "SerialWin32Checks.h"
@@ -133,7 +135,8 @@ namespace serial_native {
 std::intptr_t open(const char *portName, std::uint32_t baudRate, bool assertDtr,
     std::uint32_t readTimeoutConstant, int &error)
 {
-    HANDLE port = CreateFileA(portName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    const std::string path = win32PortPath(portName);
+    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         error = static_cast<int>(GetLastError());

@@ -45,6 +45,7 @@ TEST(CommandLine, OwnOptionsQtsOptionsAndRefusals)
         { { "--bogus" }, A::Refuse, false, "unknown option --bogus" },
         { { "-wait-for-player" }, A::Refuse, false, "unknown option -wait-for-player" },
         { { "COM2" }, A::Refuse, false, "unexpected argument COM2" },
+        { { "/?" }, A::Refuse, false, "unexpected argument /?" }, // usage on Windows (pelox-e2e.sh)
         { { "--wait-for-player", "-style" }, A::Refuse, false, "-style needs a value" },
         { { "--help", "--bogus" }, A::Refuse, false, "unknown option --bogus" },
     };

@@ -2,6 +2,7 @@
 // reason of a failure), byte reads with their time-out and failure count, writes of text and of
 // binary frames, a lost line and its reopening, and every operation on a port that is not open.
 #include "SerialPort.h"
+#include "ComPortName.h"
 #include "PosixPortPath.h"
 #include "PtyPair.h"
 #include "SerialNative.h"
@@ -86,6 +87,33 @@ TEST(PosixPortPath, ComNamesMapToStandardPortsOtherNamesArePaths)
     for (const auto &row : rows)
         EXPECT_EQ(posixPortPath(row.name), row.path) << row.name;
     EXPECT_EQ(posixPortPath(nullptr), "");
+}
+
+// Every COMn, COM1 as much as COM12, is opened in the device namespace, which CreateFileA needs
+// from COM10 on; a name the user already wrote in that form, and any other name, stays as it is.
+TEST(Win32PortPath, ComNamesOpenInTheDeviceNamespaceOtherNamesStay)
+{
+    const struct
+    {
+        const char *name;
+        const char *path;
+    } rows[] = {
+        { "COM1", "\\\\.\\COM1" },
+        { "COM9", "\\\\.\\COM9" },
+        { "COM10", "\\\\.\\COM10" },
+        { "com12", "\\\\.\\com12" },
+        { "COM256", "\\\\.\\COM256" },
+        { "\\\\.\\COM12", "\\\\.\\COM12" },
+        { "\\\\.\\NOSUCHPORT", "\\\\.\\NOSUCHPORT" },
+        { "COM0", "COM0" },
+        { "COM", "COM" },
+        { "COM1x", "COM1x" },
+        { "NOSUCHPORT", "NOSUCHPORT" },
+        { "", "" },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(win32PortPath(row.name), row.path) << row.name;
+    EXPECT_EQ(win32PortPath(nullptr), "");
 }
 
 TEST(SerialPortOpen, MissingPathOrNonTerminalFails)

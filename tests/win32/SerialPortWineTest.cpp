@@ -1,10 +1,10 @@
 // The kernel32 serial port under Wine, on COM1 mapped to a pseudo-terminal that the Linux display
-// unit emulator serves (run-with-emulator.sh starts it; cmake/test-stage-windows.sh maps COM1 to
-// its link and COM9 to a path that does not exist). The emulator holds the key 0x02730C00 for one
-// poll, then the remote is silent. run-with-emulator.sh also checks the frames that reached the
-// emulator in the exchange case against DisplayUnitExchange.frames. The unplugging case runs under
-// run-unplugged.sh instead, which stops the emulator once the test says it is connected and starts
-// a new one on the same link after an outage.
+// unit emulator serves (run-with-emulator.sh starts it; cmake/test-stage-windows.sh maps COM1 and
+// COM12 to its link and COM9 to a path that does not exist). The emulator holds the key 0x02730C00
+// for one poll, then the remote is silent. run-with-emulator.sh also checks the frames that reached
+// the emulator in the exchange case against DisplayUnitExchange.frames. The unplugging case runs
+// under run-unplugged.sh instead, which stops the emulator once the test says it is connected and
+// starts a new one on the same link after an outage.
 #include "FakeWinampProcess.h"
 
 #include "DisplayUnit.h"
@@ -81,6 +81,20 @@ TEST(Win32SerialPort, DisplayUnitExchangesWithTheEmulator)
     EXPECT_EQ(port.write("PLAY\n\r", 0), 6u);
     EXPECT_TRUE(unit.putText("Wine", 1, 3, 90, 7)) << "raw text in between does not upset the unit";
     EXPECT_EQ(port.close(), 1);
+}
+
+// COM12 is mapped to the same link as COM1. CreateFileA opens a port above COM9 only in the
+// device namespace, \\.\COM12: the port makes that name from the plain one, and keeps the
+// form a user may already have written.
+TEST(Win32SerialPort, PortAboveNineOpensByItsPlainAndItsDeviceName)
+{
+    for (const char *name : { "COM12", "\\\\.\\COM12" }) {
+        SerialPort port;
+        ASSERT_EQ(port.open(name, 57600, true, 100), 1) << name;
+        DisplayUnit unit(port);
+        EXPECT_TRUE(unit.clearScreen(7)) << name;
+        EXPECT_EQ(port.close(), 1) << name;
+    }
 }
 
 BOOL WINAPI refusedGetCommState(HANDLE, LPDCB)

@@ -4,6 +4,7 @@
 # link that Wine maps to COM1 and presses the remote's keys; fakewinamp opens the player windows
 # ("Winamp v2.x" with a scripted title and figures, "WMPlayerApp", "K!TV XP") and logs every
 # message they receive. Checked:
+#   - "pelox.exe /?" prints the usage and ends with status 0;
 #   - without a Winamp window, and with Winamp but COM1 missing, pelox shows its message (the test
 #     driver plugin answers it) and ends with status 0;
 #   - the first cycle: clear, 'Y', level 255, the player screen with the title from the window
@@ -82,6 +83,13 @@ start_fakewinamp() {
     wait_for 20 grep -q 'class=K!TV XP' "$work/fakewinamp.log" 2>/dev/null ||
         { say "fakewinamp did not open its windows"; exit 1; }
 }
+
+# 0. "/?" prints the usage as --help does, and ends with status 0 without opening anything.
+help_status=0
+timeout 60 "$wine" "$app/pelox.exe" '/?' >"$work/help.out" 2>&1 || help_status=$?
+if [ "$help_status" -ne 0 ] || ! tr -d '\r' <"$work/help.out" | grep -q '^usage: pelox'; then
+    fail "pelox.exe /? ended with status $help_status, printing: $(cat "$work/help.out")"
+fi
 
 # 1. No Winamp window (COM1 is never reached).
 rm -f "$link"

@@ -14,6 +14,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 harness_name=pelox-tray
 . "$here/../../tools/lib/harness.sh"
 . "$here/fakewinamp-winamp.sh"
+. "$here/../../cmake/wine-desktop.sh"
 in_xvfb PELOX_TRAY_IN_XVFB "-screen 0 800x500x24" "$0" "$@"
 
 fail() {
@@ -28,44 +29,17 @@ mkdir -p "$work/unpacked" "$work/run"
 app=$(find "$work/unpacked" -name pelox.exe -printf '%h\n' | head -1)
 [ -n "$app" ] || { say "no pelox.exe in $zip"; exit 1; }
 link=$work/com1.link
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
-wineserver=$(dirname "$(command -v "$wine")")/wineserver
-[ -x "$wineserver" ] || wineserver=wineserver
-end_wine() { "$wineserver" -k 2>/dev/null || true; }
-at_exit end_wine
-
 # A virtual desktop of 700 x 400 (its taskbar, with the tray, along the bottom), COM1 on the link.
-cat >"$work/settings.reg" <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]
-"Graphics"="x11"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
-"Default"="700x400"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
-"ShowCrashDialog"=dword:00000000
-
+wine_desktop_prefix "$work/prefix" "$work" 700x400 "
 [HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]
-"COM1"="$link"
-REG
-"$wine" wineboot >"$work/wineboot.log" 2>&1
-"$wine" regedit /S "Z:${work//\//\\}\\settings.reg" >>"$work/wineboot.log" 2>&1
-"$wineserver" -k
-"$wineserver" -w
-"$wine" wineboot >>"$work/wineboot.log" 2>&1
+\"COM1\"=\"$link\""
 
 emulator_start 5 "$emulator" "$link" "$work/emulator.out" --headless --exit-after 120000
 "$wine" "$fakewinamp" exit-after 120000 "${fakewinamp_winamp[@]}" >"$work/fakewinamp.out" 2>&1 &
 track $!
 printf '[General]\nLanguage=fr\n' >"$work/run/PELOX.INI"
 
-desktop_window() { xwininfo -root -tree | awk '/Wine desktop/ { print $1; exit }'; }
 # Whether Pelox's main window is mapped on the desktop.
 pelox_window_shown() {
     xwininfo -root -tree | grep -q '"Qt - Winamp T.l.co Infrarouge + LCD'
@@ -80,10 +54,10 @@ icon_pixels() {
 (cd "$work/run" && exec "$wine" "$app/pelox.exe" --hidden) >"$work/pelox.out" 2>&1 &
 pelox_pid=$!
 track "$pelox_pid"
-wait_for 60 desktop_window >/dev/null || { say "no Wine desktop window"; exit 1; }
+wait_for 60 wine_desktop_window >/dev/null || { say "no Wine desktop window"; exit 1; }
 sleep 10 # Wine starts Qt and Pelox finds the player and the port
 kill -0 "$pelox_pid" 2>/dev/null || { say "pelox.exe ended:"; cat "$work/pelox.out" >&2; exit 1; }
-desktop=$(desktop_window)
+desktop=$(wine_desktop_window)
 import -window "$desktop" "$work/desktop-hidden.png"
 pelox_window_shown && fail "--hidden: Pelox's window is on the desktop"
 pixels=$(icon_pixels "$work/desktop-hidden.png")

@@ -1,0 +1,7 @@
+// Outside Windows there is no help option beyond --help and -h.
+#include "HelpOption.h"
+
+bool isPlatformHelpOption(const char *)
+{
+    return false;
+}
