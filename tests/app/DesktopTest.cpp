@@ -105,13 +105,6 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.display());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-        // On a real display with a tray, Qt's own threads (the xcb reader, QtDBus's, the image
-        // thread pool) hand over to the GUI thread under Qt's locks in functions that carry no
-        // name a suppression could give, so under ThreadSanitizer what Qt does in memory is left
-        // out here; pelox's own code is checked as everywhere. (Unused by other builds.)
-        env.insert(QStringLiteral("TSAN_OPTIONS"),
-            env.value(QStringLiteral("TSAN_OPTIONS"))
-                + QStringLiteral(":ignore_noninstrumented_modules=1"));
         return env;
     }
 
