@@ -108,21 +108,27 @@ void addWindowMenu(maindialogImpl &window)
     window.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-// The player the tray's tool tip names: on Windows Winamp; on Linux the one [Linux] Player= names,
-// where it names one (otherwise the one playing is followed, and the title says enough).
-QString followedPlayer()
+// The player the tray's tool tip names: the one the loop follows, by the name it gives (on Linux,
+// the MPRIS player's); until it gives one, on Windows Winamp, on Linux the one [Linux] Player=
+// names, if any.
+QString followedPlayer(const QString &followed)
 {
+    if (!followed.isEmpty())
+        return followed;
     return playersAreNamed() ? settingText(Setting::Player) : QStringLiteral("Winamp");
 }
 
-// The tray icon's menu wired to the window and the application.
+// The tray icon's tool tip and menu wired to the window, its worker and the application.
 void wireTray(TrayIcon &tray, maindialogImpl &window)
 {
-    tray.setPlayer(followedPlayer());
-    window.setTitleWatcher([&tray](const QString &title) {
-        tray.setPlayer(followedPlayer());
-        tray.setTitle(title);
-    });
+    tray.setPlayer(followedPlayer({}));
+    RemoteThread *worker = window.worker();
+    QObject::connect(
+        worker, &RemoteThread::playerNameChanged, &tray, [&tray, worker](const QString &name) {
+            worker->handOver();
+            tray.setPlayer(followedPlayer(name));
+        });
+    window.setTitleWatcher([&tray](const QString &title) { tray.setTitle(title); });
     QObject::connect(&tray, &TrayIcon::settingsRequested, &window, &maindialogImpl::openSettings);
     QObject::connect(
         &tray, &TrayIcon::aboutRequested, &window, [&window] { showAboutFor(window); });

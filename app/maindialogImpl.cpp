@@ -1,5 +1,5 @@
 // The main window's start-up, its six actions and the labels fed by the worker. The start-up runs
-// in a fixed order: form, Winamp, slider, serial port, worker (waiting for a player, the last
+// in a fixed order: form, player, slider, serial port, worker (waiting for a player, the last
 // three come once the player does). The serial port is shared with the worker; every write and
 // exchange takes the port's lock, so the two threads never mix bytes. The otherwise empty text
 // view carries the notices: waiting for a player, the port's line lost, the unit silent, the
@@ -20,8 +20,7 @@
 #include "SettingsRegistry.h"
 #include "TextViewNotices.h"
 #include "ThreadStart.h"
-#include "WinampControl.h"
-#include "WindowSystem.h"
+#include "WindowPlayers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,9 +44,6 @@ constexpr int WatchIntervalMs = 1000;
 constexpr std::chrono::seconds SilenceLimit { 5 };
 constexpr int Attempts = 7;
 constexpr const char *PlayText = "PLAY\n\r";
-// The older media player's window, whatever its title, and the command Update Info sends it.
-constexpr const char *MediaPlayer2Class = "Media Player 2";
-constexpr std::uintptr_t MediaPlayer2Command = 0x10C84;
 
 // The port from PELOX.INI ([Serial] Port=...), "COM1" without the file or the key.
 QByteArray configuredPortName()
@@ -75,10 +71,12 @@ maindialogImpl::maindialogImpl(
 {
     m_notices = new TextViewNotices(TxtEeprom);
     showSettingsFileProblem();
-    m_winamp = new WinampControl();
-    const bool waiting = !m_winamp->isFound();
+    m_players = makePlayers();
+    music().find();
+    m_playerVolume = m_volume = music().volume();
+    const bool waiting = !music().isFound();
     if (waiting) {
-        const std::string reason = defaultWindowSystem().absenceReason();
+        const std::string reason = music().absenceReason();
         if (absence == PlayerAbsence::Refuse) {
             if (!reason.empty())
                 std::fprintf(stderr, "pelox: Winamp not found: %s\n", reason.c_str());
@@ -183,9 +181,9 @@ void maindialogImpl::openSettings()
 void maindialogImpl::watch()
 {
     showSettingsFileProblem();
-    m_winamp->findWindow();
+    music().find();
     if (!m_started) {
-        if (!m_winamp->isFound())
+        if (!music().isFound())
             return;
         std::fprintf(stderr, "pelox: a player is there; starting\n");
         std::fflush(stderr);
@@ -199,36 +197,40 @@ void maindialogImpl::watch()
 }
 
 // Once started, a player that has gone, or the session bus with it, is told in the text view with
-// the window system's reason (where it gives one), until a player is there again.
+// the player's reason (where it gives one), until a player is there again.
 void maindialogImpl::watchPlayer()
 {
-    if (m_winamp->isFound()) {
+    if (music().isFound()) {
         m_notices->withdraw(TextViewNotices::Kind::PlayerGone);
         return;
     }
-    const std::string reason = defaultWindowSystem().absenceReason();
+    const std::string reason = music().absenceReason();
     if (!reason.empty())
         m_notices->show(TextViewNotices::Kind::PlayerGone,
             tr("Plus de lecteur : %1.").arg(QString::fromStdString(reason)));
 }
 
-// The controller takes a player's volume when it finds the player; the slider follows without
-// telling the player anything.
+// The window's player takes its volume when it finds a player (and where the player tells it):
+// a change there is the slider's new volume. The slider follows without telling the player
+// anything.
 void maindialogImpl::showPlayerVolume()
 {
-    if (Slider2->value() == m_winamp->volume)
+    const std::int32_t player = music().volume();
+    if (player != m_playerVolume)
+        m_playerVolume = m_volume = player;
+    if (Slider2->value() == m_volume)
         return;
     m_showingPlayerVolume = true;
-    Slider2->setValue(m_winamp->volume);
+    Slider2->setValue(m_volume);
     m_showingPlayerVolume = false;
 }
 
-// The loop reads the player's volume every cycle: the slider and its readout follow it, without
-// telling the player anything, and the window's controller takes it as its own.
+// The loop reads the player's volume every cycle and tells it when it changes: the slider and its
+// readout follow it, without telling the player anything.
 void maindialogImpl::showLoopVolume(int volume)
 {
     m_worker->handOver();
-    m_winamp->volume = static_cast<std::uint8_t>(volume);
+    m_volume = volume;
     showPlayerVolume();
 }
 
@@ -259,9 +261,14 @@ maindialogImpl::~maindialogImpl()
     m_worker->stop();
 }
 
+Player &maindialogImpl::music()
+{
+    return m_players->player(PlayerRole::Music);
+}
+
 void maindialogImpl::play_click()
 {
-    m_winamp->playPause();
+    music().perform(PlayerAction::PlayPause);
     // Raw text, no frame: whatever the unit answers is purged by the next exchange. While the
     // window waits for a player there is no port yet.
     if (m_port)
@@ -274,31 +281,30 @@ void maindialogImpl::updateInfo_click()
         DisplayUnit unit(*m_port); // binding clears the LCD
         unit.putPicture(tvPicture, Attempts);
     }
-    WindowSystem &windows = defaultWindowSystem();
-    if (const WindowHandle player = windows.findWindow(MediaPlayer2Class, nullptr))
-        windows.sendMessage(player, WM_COMMAND_MESSAGE, MediaPlayer2Command, 0);
+    m_players->player(PlayerRole::MediaPlayer).perform(PlayerAction::UpdateInfo);
 }
 
 void maindialogImpl::previous_click()
 {
-    m_winamp->previous();
+    music().perform(PlayerAction::Previous);
 }
 
 void maindialogImpl::next_click()
 {
-    m_winamp->next();
+    music().perform(PlayerAction::Next);
 }
 
 void maindialogImpl::stop_click()
 {
-    m_winamp->stop();
+    music().perform(PlayerAction::Stop);
 }
 
 void maindialogImpl::volume_changed(int value)
 {
     if (m_showingPlayerVolume)
         return;
-    m_winamp->setVolume(value);
+    music().setVolume(value);
+    m_volume = m_playerVolume = music().volume();
 }
 
 void maindialogImpl::showTitle(const QString &title)

@@ -1,8 +1,9 @@
-// maindialogImpl: the main window's behaviour. Its constructor performs the start-up (Winamp must
+// maindialogImpl: the main window's behaviour. Its constructor performs the start-up (a player must
 // be running and the serial port must open, else a fatal message ends the process; started to
 // wait for a player, it waits instead of refusing and starts once one appears), starts the
-// RemoteThread, and feeds the two labels from the worker's signals. The six slots command Winamp
-// through the window's own WinampControl; Play and Update Info also talk to the display unit.
+// RemoteThread, and feeds the two labels from the worker's signals. The six slots command the
+// window's own music player (and Update Info the Media Player) through the player interface;
+// Play and Update Info also talk to the display unit.
 // Once a second the window looks again for the player, whose volume the slider then shows, and
 // for a unit that has stopped answering, which its text view then tells.
 #pragma once
@@ -12,7 +13,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class ElidedTitle;
@@ -21,7 +24,8 @@ class RemoteThread;
 class SerialPort;
 class SettingsDialog;
 class TextViewNotices;
-class WinampControl;
+class Player;
+class PlayerSet;
 
 // What the start-up does when no player is running.
 enum class PlayerAbsence { Refuse, Wait };
@@ -78,7 +82,11 @@ private:
     void showSettingsRefused(const QStringList &messages);
     void showSettingsFileProblem();
 
-    WinampControl *m_winamp = nullptr;
+    Player &music();
+
+    std::unique_ptr<PlayerSet> m_players; // the window's own, looked for once a second
+    std::int32_t m_volume = 127; // the slider's: the player's, the loop's or the slider's last
+    std::int32_t m_playerVolume = 127; // the window's player's own, as last seen
     ElidedTitle *m_title = nullptr;
     RemoteThread *m_worker = nullptr;
     SerialPort *m_port = nullptr;

@@ -11,6 +11,8 @@ constexpr std::uintptr_t CommandVolumeUp = 0x1802F;
 constexpr std::uintptr_t CommandVolumeDown = 0x18030;
 constexpr std::uintptr_t CommandMute = 0x18031;
 constexpr std::uintptr_t CommandPause = 0x1800E;
+constexpr const char *MediaPlayer2Class = "Media Player 2";
+constexpr std::uintptr_t MediaPlayer2UpdateInfo = 0x10C84;
 } // namespace
 
 MediaPlayerControl::MediaPlayerControl(WindowSystem &windowSystem)
@@ -70,4 +72,10 @@ void MediaPlayerControl::mute()
 void MediaPlayerControl::pause()
 {
     command(CommandPause);
+}
+
+void MediaPlayerControl::updateInfo()
+{
+    if (const WindowHandle player = m_windowSystem->findWindow(MediaPlayer2Class, nullptr))
+        m_windowSystem->sendMessage(player, WM_COMMAND_MESSAGE, MediaPlayer2UpdateInfo, 0);
 }

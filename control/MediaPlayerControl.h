@@ -1,5 +1,7 @@
 // MediaPlayerControl: finds Windows Media Player's main window (class "WMPlayerApp") and sends it
-// WM_COMMAND accelerator commands, only while the last search found it.
+// WM_COMMAND accelerator commands, only while the last search found it. The older Media Player's
+// window ("Media Player 2", whatever its title) takes one command, Update Info, looked for at
+// each use.
 #pragma once
 
 #include "WindowSystem.h"
@@ -22,6 +24,7 @@ public:
     void volumeDown();
     void mute();
     void pause();
+    void updateInfo();
 
     WindowHandle window = 0;
     std::int32_t state = -1; // 1 when the last search found the window, -1 when not

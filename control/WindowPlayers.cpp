@@ -52,6 +52,7 @@ constexpr ActionRow<M> MediaPlayerActions[] = {
     { PlayerAction::VolumeUp, &M::volumeUp },
     { PlayerAction::VolumeDown, &M::volumeDown },
     { PlayerAction::Mute, &M::mute },
+    { PlayerAction::UpdateInfo, &M::updateInfo },
 };
 
 using T = TvViewerControl;
@@ -82,6 +83,7 @@ public:
     }
     void setVolume(std::int32_t volume) override { m_control.setVolume(volume); }
     PlayerSnapshot snapshot() override;
+    std::int32_t volume() override { return m_control.volume; }
 
 private:
     WinampControl m_control;
@@ -124,6 +126,7 @@ public:
     bool isFound() const override { return m_control.isFound(); }
     void perform(PlayerAction action) override { performFrom(m_actions, m_control, action); }
     void setVolume(std::int32_t) override { }
+    std::int32_t volume() override { return PlayerSnapshot {}.volume; }
     PlayerSnapshot snapshot() override
     {
         PlayerSnapshot s;

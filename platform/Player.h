@@ -28,6 +28,9 @@ enum class PlayerAction : std::uint8_t {
     Mute, // toggled
     ChannelUp,
     ChannelDown,
+    // The older Media Player's Update Info command, which the window's button sends; only that
+    // program has it.
+    UpdateInfo,
 };
 
 // The status numbers the window's status line shows (a player may also give others).
@@ -68,6 +71,11 @@ public:
     // 0-255.
     virtual void setVolume(std::int32_t volume) = 0;
     virtual PlayerSnapshot snapshot() = 0;
+    // The volume (0-255) as this instance last read or set it, asking the player nothing.
+    virtual std::int32_t volume() = 0;
+    // Why the last find() found nothing, in a few words for the user ("no D-Bus session bus");
+    // empty where the player cannot tell.
+    virtual std::string absenceReason() { return {}; }
 };
 
 // The players the loop's modes address: the music player of the main mode, and the Media

@@ -1,8 +1,9 @@
 // WindowSystem: the three window-manager calls the program controllers need, and nothing more:
 // find a top-level window by class name and/or title, read its text, and send it a message and
-// get the answer. Win32 implements it with user32; on Linux an MPRIS bridge presents a media
-// player as Winamp's window; tests use FakeWindowSystem. Controllers take the one they use, and
-// default to the process-wide instance below.
+// get the answer. Win32 implements it with user32; Linux has no program windows to drive (its
+// players are the MPRIS ones) and uses the empty one of platform/null; tests use
+// FakeWindowSystem. Controllers take the one they use, and default to the process-wide instance
+// below.
 #pragma once
 
 #include <cstdint>

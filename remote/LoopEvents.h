@@ -1,5 +1,6 @@
 // LoopEvents: what the loop's engine tells the world outside it, as plain calls with value
-// arguments: the window's two texts of each cycle, the player's volume, the show/hide key, and a
+// arguments: the window's two texts of each cycle, the player's volume and name, the show/hide
+// key, and a
 // lost and restored line. RemoteThread turns them into its signals; a test may record them
 // directly. Every call comes from the thread that runs the engine.
 #pragma once
@@ -16,6 +17,9 @@ public:
     // The music player's volume (0-255, 0 while muted), whenever it differs from the last one
     // told: the window's slider follows it.
     virtual void playerVolume(int volume) { (void)volume; }
+    // The followed music player's name (empty where there is no choice of players, or while none
+    // is found), whenever it differs from the last one told: the tray names it.
+    virtual void playerName(const std::string &name) { (void)name; }
     // The show/hide key was pressed.
     virtual void toggleVisibility() = 0;
     // The port's line is gone (port name, the system's reason); the engine retries the port.

@@ -1,7 +1,7 @@
 // The cycle's snapshot of the music player, and the window's texts made from it: the title, the
 // status line with the player's figures, the last key code and the followed player's name, and
-// the player's volume whenever it differs from the one the window was last told. All leave
-// through LoopEvents (the GUI thread shows them).
+// the player's volume and name whenever they differ from the ones the window was last told. All
+// leave through LoopEvents (the GUI thread shows them).
 #include "LoopEngine.h"
 
 #include "LoopEvents.h"
@@ -31,6 +31,11 @@ void LoopEngine::refreshStatus()
     figures.lastKey = m_lastKey;
     figures.player = QString::fromStdString(s.name);
     m_events.statusText(statusLine(figures).toStdString());
+
+    if (m_screen.handedPlayer != s.name) {
+        m_screen.handedPlayer = s.name;
+        m_events.playerName(s.name);
+    }
 
     const std::int32_t volume = s.found ? (s.muted ? 0 : s.volume) : -1;
     if (volume >= 0 && volume != m_screen.handedVolume) {

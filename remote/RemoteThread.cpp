@@ -94,6 +94,13 @@ void RemoteThread::playerVolume(int volume)
     emit playerVolumeChanged(volume);
 }
 
+void RemoteThread::playerName(const std::string &name)
+{
+    const QString text = QString::fromStdString(name);
+    handOver();
+    emit playerNameChanged(text);
+}
+
 void RemoteThread::toggleVisibility()
 {
     emit visibilityToggleRequested();

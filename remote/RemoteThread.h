@@ -76,6 +76,9 @@ signals:
     void statusTextChanged(const QString &status);
     // The music player's volume (0-255, 0 while muted), when it differs from the last one sent.
     void playerVolumeChanged(int volume);
+    // The followed music player's name (empty where there is no choice or none is found), when
+    // it differs from the last one sent.
+    void playerNameChanged(const QString &name);
     // The show/hide key: show the main window when it is hidden, hide it otherwise.
     void visibilityToggleRequested();
     // The port's line is gone (port name, the system's reason); the loop is trying to reopen it.
@@ -88,6 +91,7 @@ private:
     void titleText(const std::string &title) override;
     void statusText(const std::string &status) override;
     void playerVolume(int volume) override;
+    void playerName(const std::string &name) override;
     void toggleVisibility() override;
     void portLost(const std::string &port, const std::string &reason) override;
     void portRestored(const std::string &port) override;

@@ -1,4 +1,4 @@
-// Latin1Text: turns a Unicode text into the Latin-1 bytes a Winamp window text is made of.
+// Latin1Text: turns a Unicode text into the Latin-1 bytes the LCD and the title clean-up take.
 // Latin-1 characters pass unchanged; common letters and signs outside Latin-1 are transliterated
 // (Ł to L, œ to oe, a curly quote to a straight one, a dash to "-"); anything else becomes "?".
 // Combining accents are composed with their letter first, and dropped where no composed form

@@ -454,7 +454,7 @@ std::vector<MprisMirror::Summary> MprisMirror::players()
     return out;
 }
 
-bool MprisMirror::withPlayer(WindowHandle handle,
+bool MprisMirror::withPlayer(PlayerHandle handle,
     const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &read)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -469,7 +469,7 @@ bool MprisMirror::withPlayer(WindowHandle handle,
     return false;
 }
 
-QString MprisMirror::ownerOf(WindowHandle handle)
+QString MprisMirror::ownerOf(PlayerHandle handle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &[name, p] : m_players) {
@@ -542,7 +542,7 @@ void MprisMirror::forEachOf(const QString &owner,
     }
 }
 
-void MprisMirror::markActive(WindowHandle handle)
+void MprisMirror::markActive(PlayerHandle handle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &[name, p] : m_players) {

@@ -45,7 +45,7 @@ public:
 
     struct Summary
     {
-        WindowHandle handle;
+        PlayerHandle handle;
         QString busName;
         bool playing;
         bool answered; // a full read of it has succeeded
@@ -65,11 +65,11 @@ public:
     std::vector<Summary> players();
     // Runs read on the player's state under the lock; false (read not run) for a handle that is
     // not, or no longer, a player, or one whose first read has not succeeded.
-    bool withPlayer(WindowHandle handle,
+    bool withPlayer(PlayerHandle handle,
         const std::function<void(PlayerState &, PlayerState::Clock::time_point)> &read);
-    QString ownerOf(WindowHandle handle);
+    QString ownerOf(PlayerHandle handle);
     // The player was just sent a command: it is now the most recently active.
-    void markActive(WindowHandle handle);
+    void markActive(PlayerHandle handle);
     // Returns once the receiver has applied every signal that reached this process before the
     // call, or when the deadline passes: after a command, what the player announced in reply is
     // in the copy.
@@ -99,6 +99,6 @@ private:
     Stage m_stage = Stage::NotStarted;
     int m_lastGeneration = 0; // of the bus when ready() last looked; 0: lost or none
     std::map<QString, PlayerState> m_players; // by bus name
-    WindowHandle m_nextHandle = 1;
+    PlayerHandle m_nextHandle = 1;
     std::uint64_t m_activityCount = 0; // the last activity stamp given
 };

@@ -4,7 +4,7 @@
 
 #include "Latin1Text.h"
 #include "PlayerChoice.h"
-#include "WinampMessages.h"
+#include "StreamFigures.h"
 
 #include <QVariantList>
 
@@ -18,6 +18,8 @@ constexpr std::int32_t VolumeMax = 255;
 constexpr std::int32_t StartVolume = 127;
 // How long a snapshot waits, once per track, for the stream figures read from the track's file.
 constexpr std::chrono::milliseconds FileFigureWait { 30 };
+// The longest title kept, in bytes: as much as a window text holds on Windows.
+constexpr std::size_t MaxTitleBytes = 1023;
 
 struct RoleRow
 {
@@ -78,7 +80,7 @@ enum Figure : std::uintptr_t { SampleRate, BitRate, Channels };
 class MprisPlayer final : public Player
 {
 public:
-    MprisPlayer(MprisWindowSystem &bridge, const RoleRow &role)
+    MprisPlayer(MprisBridge &bridge, const RoleRow &role)
         : m_bridge(bridge)
         , m_role(role)
     {
@@ -88,8 +90,20 @@ public:
     void perform(PlayerAction action) override;
     void setVolume(std::int32_t volume) override;
     PlayerSnapshot snapshot() override;
+    std::int32_t volume() override
+    {
+        followPlayerVolume();
+        return m_volume;
+    }
+    std::string absenceReason() override
+    {
+        return m_role.choosesWithoutSetting || !m_bridge.wantedPlayer(m_role.settingKey).isEmpty()
+            ? m_bridge.absenceReason(m_role.settingKey)
+            : std::string();
+    }
 
 private:
+    void prefetchFileFigures();
     bool call(const char *method, const QVariantList &arguments);
     bool writeProperty(const char *interface, const char *name, const QVariant &value);
     void followPlayerVolume();
@@ -100,9 +114,9 @@ private:
     void toggleFullScreen();
     std::int32_t figure(PlayerState &p, Figure which, QString &fileUrl);
 
-    MprisWindowSystem &m_bridge;
+    MprisBridge &m_bridge;
     const RoleRow &m_role;
-    WindowHandle m_handle = 0; // the mirror's handle of the player followed
+    PlayerHandle m_handle = 0; // the mirror's handle of the player followed
     QString m_owner;
     QString m_name; // its bus name without the MPRIS prefix
     std::int32_t m_volume = StartVolume;
@@ -114,8 +128,7 @@ void MprisPlayer::find()
     m_handle = 0;
     m_owner.clear();
     m_name.clear();
-    const auto &setting = m_bridge.options().setting;
-    const QString wanted = setting ? setting(m_role.settingKey).trimmed() : QString();
+    const QString wanted = m_bridge.wantedPlayer(m_role.settingKey);
     if (wanted.isEmpty() && !m_role.choosesWithoutSetting)
         return;
     MprisMirror &mirror = m_bridge.mirror();
@@ -127,8 +140,24 @@ void MprisPlayer::find()
         if (p.handle == m_handle)
             m_name = p.busName.mid(int(std::strlen(MprisBus::BusNamePrefix)));
     }
-    if (m_handle)
+    if (m_handle) {
         m_owner = mirror.ownerOf(m_handle);
+        prefetchFileFigures();
+    }
+}
+
+// A new track's file is read as soon as a search finds its player, so that its figures are known
+// by the time the loop asks for them.
+void MprisPlayer::prefetchFileFigures()
+{
+    QString url;
+    m_bridge.mirror().withPlayer(m_handle, [&](PlayerState &p, PlayerState::Clock::time_point) {
+        if (!p.metadata().contains(QStringLiteral("xesam:audioSampleRate")))
+            url = p.metadata().value(QStringLiteral("xesam:url")).toString();
+    });
+    TrackFileFigures::Figures figures;
+    if (!url.isEmpty())
+        m_bridge.fileFigures().figuresOf(url, figures);
 }
 
 bool MprisPlayer::call(const char *method, const QVariantList &arguments)
@@ -286,7 +315,7 @@ PlayerSnapshot MprisPlayer::snapshot()
         const QString identity = p.trackIdentity();
         if (!identity.isEmpty())
             s.trackIdentity = (p.owner() + QLatin1Char('\n') + identity).toStdString();
-        s.title = toLatin1Text(p.trackName(), WindowSystem::MaxWindowText);
+        s.title = toLatin1Text(p.trackName(), MaxTitleBytes);
         s.trackNumber = p.playlistIndex() + 1;
         s.status = statusOf(p.playbackStatus());
         s.positionMs = std::int32_t(p.positionUs(now) / 1000);
@@ -313,7 +342,7 @@ PlayerSnapshot MprisPlayer::snapshot()
 class MprisPlayerSet final : public PlayerSet
 {
 public:
-    explicit MprisPlayerSet(MprisWindowSystem &bridge)
+    explicit MprisPlayerSet(MprisBridge &bridge)
         : m_players { { bridge, Roles[0] }, { bridge, Roles[1] }, { bridge, Roles[2] } }
     {
     }
@@ -324,7 +353,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<PlayerSet> makeMprisPlayers(MprisWindowSystem &bridge)
+std::unique_ptr<PlayerSet> makeMprisPlayers(MprisBridge &bridge)
 {
     return std::make_unique<MprisPlayerSet>(bridge);
 }

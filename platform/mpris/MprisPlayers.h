@@ -6,12 +6,14 @@
 // and keeps the track's identity whole (the player's connection, mpris:trackid, xesam:url, title
 // and artist). The volume follows the player's Volume where it publishes one; where it does not,
 // the set keeps its own (127 at start), as a window controller does. Muting keeps the volume and
-// sets 0; the next mute gives it back. One set per thread.
+// sets 0; the next mute gives it back. A search also starts reading the stream figures of a track
+// whose player publishes none, so that they are there by the time a snapshot asks. One set per
+// thread.
 #pragma once
 
-#include "MprisWindowSystem.h"
+#include "MprisBridge.h"
 #include "Player.h"
 
 #include <memory>
 
-std::unique_ptr<PlayerSet> makeMprisPlayers(MprisWindowSystem &bridge);
+std::unique_ptr<PlayerSet> makeMprisPlayers(MprisBridge &bridge);

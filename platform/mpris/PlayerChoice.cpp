@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
-WindowHandle choosePlayer(const std::vector<MprisMirror::Summary> &players, const QString &wanted)
+PlayerHandle choosePlayer(const std::vector<MprisMirror::Summary> &players, const QString &wanted)
 {
     if (!wanted.isEmpty()) {
         const QString name = QLatin1String(MprisBus::BusNamePrefix) + wanted;

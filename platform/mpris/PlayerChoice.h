@@ -13,4 +13,4 @@
 #include <vector>
 
 // 0 when nothing fits (no player, or none of the name wanted).
-WindowHandle choosePlayer(const std::vector<MprisMirror::Summary> &players, const QString &wanted);
+PlayerHandle choosePlayer(const std::vector<MprisMirror::Summary> &players, const QString &wanted);

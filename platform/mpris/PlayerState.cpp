@@ -1,10 +1,9 @@
 // One player's mirrored state: how reads and signals change it, the position between them, and
-// the playlist index and window text derived from it.
+// the playlist index, name and identity derived from it.
 #include "PlayerState.h"
 
-#include "Latin1Text.h"
 #include "PlayerNumbers.h"
-#include "WinampMessages.h"
+#include "StreamFigures.h"
 
 #include <QUrl>
 
@@ -49,7 +48,7 @@ QString countedIdentity(const QVariantMap &metadata)
 }
 } // namespace
 
-PlayerState::PlayerState(QString owner, WindowHandle handle)
+PlayerState::PlayerState(QString owner, PlayerHandle handle)
     : m_owner(std::move(owner))
     , m_handle(handle)
 {
@@ -89,7 +88,6 @@ void PlayerState::setMetadata(const QVariantMap &metadata, Clock::time_point now
     }
     m_metadata = metadata;
     setMetadataNumbers(metadata);
-    m_textValid = false;
 }
 
 // The length, the stream figures and the track number, each checked once here.
@@ -98,10 +96,10 @@ void PlayerState::setMetadataNumbers(const QVariantMap &metadata)
     using namespace PlayerNumbers;
     const QVariant length = metadata.value(QStringLiteral("mpris:length"));
     m_lengthUs = clamped(length, 0, MaxTimeUs).value_or(0);
-    for (std::uintptr_t wParam = 0; wParam < std::size(m_figures); ++wParam) {
-        const StreamFigure *row = findStreamFigure(wParam);
+    for (std::uintptr_t which = 0; which < std::size(m_figures); ++which) {
+        const StreamFigure *row = findStreamFigure(which);
         const QVariant figure = row ? metadata.value(QLatin1String(row->metadataKey)) : QVariant();
-        m_figures[wParam] = row ? inRange(figure, 0, row->maxValue).value_or(0) : 0;
+        m_figures[which] = row ? inRange(figure, 0, row->maxValue).value_or(0) : 0;
     }
     const QVariant number = metadata.value(QStringLiteral("xesam:trackNumber"));
     m_trackNumber = int(inRange(number, 1, MaxTrackNumber).value_or(0));
@@ -117,7 +115,6 @@ void PlayerState::setStatus(const QString &status, Clock::time_point now)
     m_status = status;
     m_startedPlaying = m_startedPlaying || status == QLatin1String("Playing");
     applyPosition(fromStopped || status == QLatin1String("Stopped") ? 0 : current, now);
-    m_textValid = false;
 }
 
 void PlayerState::setRate(double rate, Clock::time_point now)
@@ -141,7 +138,6 @@ void PlayerState::applyVolume(double volume)
 void PlayerState::applyHasTrackList(bool hasTrackList)
 {
     m_hasTrackList = hasTrackList ? 1 : 0;
-    m_textValid = false;
 }
 
 void PlayerState::applyRoot(const QVariantMap &properties)
@@ -160,20 +156,17 @@ void PlayerState::applyRoot(const QVariantMap &properties)
 void PlayerState::applyTracks(const QStringList &tracks)
 {
     m_tracks = tracks;
-    m_textValid = false;
 }
 
 void PlayerState::applyTrackAdded(const QString &trackId, const QString &afterTrack)
 {
     const qsizetype after = afterTrack == NoTrack ? -1 : m_tracks.indexOf(afterTrack);
     m_tracks.insert(after + 1, trackId);
-    m_textValid = false;
 }
 
 void PlayerState::applyTrackRemoved(const QString &trackId)
 {
     m_tracks.removeAll(trackId);
-    m_textValid = false;
 }
 
 // In double precision, bounded before it is made whole again: a position near the limit and a
@@ -192,9 +185,9 @@ qint64 PlayerState::positionUs(Clock::time_point now) const
     return qint64(std::llround(position));
 }
 
-qint64 PlayerState::streamFigure(std::uintptr_t wParam) const
+qint64 PlayerState::streamFigure(std::uintptr_t row) const
 {
-    return wParam < std::size(m_figures) ? m_figures[wParam] : 0;
+    return row < std::size(m_figures) ? m_figures[row] : 0;
 }
 
 int PlayerState::playlistIndex() const
@@ -208,18 +201,6 @@ int PlayerState::playlistIndex() const
     if (m_trackNumber > 0)
         return m_trackNumber - 1;
     return m_trackCount;
-}
-
-const std::string &PlayerState::windowText()
-{
-    if (!m_textValid) {
-        const WinampStatus &status = findWinampStatus(m_status);
-        const QString text = QString::number(playlistIndex() + 1) + QStringLiteral(". ")
-            + nameOf(m_metadata) + QStringLiteral(" - Winamp") + QLatin1String(status.titleMarker);
-        m_text = toLatin1Text(text, WindowSystem::MaxWindowText);
-        m_textValid = true;
-    }
-    return m_text;
 }
 
 QString PlayerState::trackName() const

@@ -1,14 +1,17 @@
 // PlayerState: what the bridge knows of one MPRIS player, kept from its property reads and its
 // signals: metadata, playback status, volume, rate, track list, and the position as MPRIS
 // defines it (the last known position plus rate x elapsed time while playing). It also derives
-// what Winamp's messages answer: the playlist index and the window text, composed once per
-// change. Plain data with no D-Bus and no lock: MprisMirror owns the instances and their lock,
-// and gives the time, so the rules here are tested without waiting. Every number a player sends
-// is checked here, once, as it comes in (PlayerNumbers.h): what the bridge answers from it can
-// neither overflow nor carry NaN back to the player.
+// the playlist index, the track's name and its identity. Plain data with no D-Bus and no lock:
+// MprisMirror owns the instances and their lock, and gives the time, so the rules here are tested
+// without waiting. Every number a player sends is checked here, once, as it comes in
+// (PlayerNumbers.h): what the bridge answers from it can neither overflow nor carry NaN back to the
+// player.
 #pragma once
 
-#include "WindowSystem.h"
+#include <cstdint>
+
+// A mirrored player, numbered from 1 in the order the mirror first saw it; 0 is no player.
+using PlayerHandle = std::uintptr_t;
 
 #include <QString>
 #include <QStringList>
@@ -23,10 +26,10 @@ class PlayerState
 public:
     using Clock = std::chrono::steady_clock;
 
-    PlayerState(QString owner, WindowHandle handle);
+    PlayerState(QString owner, PlayerHandle handle);
 
     const QString &owner() const { return m_owner; }
-    WindowHandle handle() const { return m_handle; }
+    PlayerHandle handle() const { return m_handle; }
 
     // Player properties, from a GetAll (every property) or a PropertiesChanged (the changed
     // ones). A Position among them sets the position; a track or status change moves it as MPRIS
@@ -61,14 +64,12 @@ public:
     qint64 positionUs(Clock::time_point now) const;
     // mpris:length, 0 when unknown; at most PlayerNumbers::MaxTimeUs.
     qint64 lengthUs() const { return m_lengthUs; }
-    // The metadata's stream figure of this row of WM_USER 126 (WinampMessages.h), in the unit
-    // the player gives it; 0 when unknown or out of the row's range.
-    qint64 streamFigure(std::uintptr_t wParam) const;
+    // The metadata's stream figure of this row (StreamFigures.h), in the unit the player gives
+    // it; 0 when unknown or out of the row's range.
+    qint64 streamFigure(std::uintptr_t row) const;
     // The track's index in the track list where the player has one, else its track number - 1,
     // else a count of the track changes seen.
     int playlistIndex() const;
-    // "N. Artist - Title - Winamp", then " [Paused]" or " [Stopped]", in Latin-1.
-    const std::string &windowText();
     // "Artist - Title", or whichever of the two there is; the file name when both are missing.
     QString trackName() const;
     // The track's identity kept whole (mpris:trackid, xesam:url, title and artist); empty while
@@ -88,7 +89,7 @@ private:
     void setRate(double rate, Clock::time_point now);
 
     QString m_owner;
-    WindowHandle m_handle;
+    PlayerHandle m_handle;
     bool m_loaded = false;
     QVariantMap m_metadata;
     QString m_status = QStringLiteral("Stopped");
@@ -97,7 +98,7 @@ private:
     double m_rate = 1.0;
     qint64 m_positionUs = 0; // at m_positionTime, 0 to PlayerNumbers::MaxTimeUs
     qint64 m_lengthUs = 0;
-    qint64 m_figures[3] {}; // by WM_USER 126 wParam
+    qint64 m_figures[3] {}; // by the rows of StreamFigures.h
     int m_trackNumber = 0; // xesam:trackNumber; 0: none
     Clock::time_point m_positionTime {};
     int m_hasTrackList = -1;
@@ -106,8 +107,6 @@ private:
     QStringList m_tracks;
     QString m_lastTrack; // identity of the last track seen, for the track count
     int m_trackCount = 0;
-    std::string m_text;
-    bool m_textValid = false;
     bool m_startedPlaying = false;
     std::uint64_t m_activity = 0;
 };

@@ -1,5 +1,6 @@
 // A window system with no windows at all: every search fails and every message answers 0. It is
-// the platform window system of builds that have no real backend.
+// the platform window system where players are not program windows (Linux, whose players are
+// the MPRIS ones) and of builds that have no backend.
 #include "WindowSystem.h"
 
 namespace {

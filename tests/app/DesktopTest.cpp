@@ -138,9 +138,8 @@ protected:
 TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
 {
     ASSERT_TRUE(m_watcher.start(m_bus.address()));
-    // The player named in the settings, which the tool tip then names.
-    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link->path()),
-        "[Linux]\nPlayer=" + m_playerName.toUtf8() + "\n"));
+    // No player named in the settings: the tool tip names the one the loop follows.
+    ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link->path())));
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PELOX_TEST_DRIVER_CLOSE"), QStringLiteral("after-status"));
     BackgroundPelox pelox(m_dir.path(), environment(extra));

@@ -5,9 +5,8 @@
 // - A restart of the session bus (the daemon killed and started again at the same address, a
 //   player back on it): the loss is noticed and said once on stderr, the bus connected again,
 //   the players listed again, the return said once, and commands reach the new player.
+#include "MprisPlayers.h"
 #include "MprisTestSupport.h"
-#include "MprisWindowSystem.h"
-#include "WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -15,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -36,11 +37,12 @@ TEST(MprisAlone, FloodOfInvalidationsIsReadAtMostOncePerInterval)
     ASSERT_TRUE(player.start());
     // A limit well above the 100 ms default: the player is busy flooding, and a loaded machine
     // must not turn its slow answer into a failed command.
-    MprisWindowSystem::Options options = optionsWith({});
+    MprisBridge::Options options = optionsWith({});
     options.limit = std::chrono::milliseconds(1000);
-    MprisWindowSystem ws(options);
-    const WindowHandle w = mirroredWinamp(ws);
-    ASSERT_NE(w, 0u);
+    MprisBridge bridge(options);
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &music = players->player(PlayerRole::Music);
+    ASSERT_TRUE(mirrored(music));
     QThread::msleep(300);
     const int before = callsStartingWith(player.log(), QStringLiteral("GetAll Player"));
     QThread::msleep(2000);
@@ -51,43 +53,49 @@ TEST(MprisAlone, FloodOfInvalidationsIsReadAtMostOncePerInterval)
     EXPECT_LE(reads, 22);
     std::printf("[ flood     ] %d reads in 2 s of 3,000 signals a second\n", reads);
 
-    ws.sendMessage(w, WM_COMMAND_MESSAGE, 40048, 0);
+    music.perform(PlayerAction::Next);
     EXPECT_EQ(callsStartingWith(player.log(), QStringLiteral("Player.Next")), 1);
-    EXPECT_TRUE(eventually([&] { return ws.windowText(w).rfind("2. ", 0) == 0; }))
-        << "the change the player announced reached the window: " << ws.windowText(w);
+    EXPECT_TRUE(eventually([&] { return music.snapshot().trackNumber == 2; }))
+        << "the change the player announced reached the snapshot: " << music.snapshot().trackNumber;
 }
 TEST(MprisAlone, PlayersAreFollowedAcrossARestartOfTheBus)
 {
-    MprisWindowSystem ws(optionsWith({}));
-    const auto winamp = [&] { return ws.findWindow("Winamp v2.x", nullptr); };
+    MprisBridge bridge(optionsWith({}));
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &music = players->player(PlayerRole::Music);
+    const auto found = [&] {
+        music.find();
+        return music.isFound();
+    };
     TestPlayerProcess before(uniqueName("before"), {}, theBus->address());
     ASSERT_TRUE(before.start());
-    ASSERT_TRUE(eventually([&] { return !ws.windowText(winamp()).empty(); }));
+    ASSERT_TRUE(mirrored(music));
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(theBus->restart());
     before.kill();
-    const bool noticed = eventually([&] { return winamp() == 0; }, 5000);
+    const bool noticed = eventually([&] { return !found(); }, 5000);
     TestPlayerProcess after(
         uniqueName("after"), { QStringLiteral("--track"), QStringLiteral("3") }, theBus->address());
     const bool started = after.start();
     // Each search is what drives the reconnection, as the loop's searches do.
-    std::string text;
+    std::int32_t track = 0;
     const bool back = eventually(
         [&] {
-            text = ws.windowText(winamp());
-            return text.rfind("3. ", 0) == 0;
+            track = found() ? music.snapshot().trackNumber : 0;
+            return track == 3;
         },
         10000);
     // Three presses, as a user's: each reaches the player.
     for (int press = 0; back && press < 3; ++press) {
-        ws.sendMessage(winamp(), WM_COMMAND_MESSAGE, 40048, 0);
+        music.find();
+        music.perform(PlayerAction::Next);
         QThread::msleep(300);
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(noticed) << "the players of the lost bus are gone";
     ASSERT_TRUE(started);
-    EXPECT_TRUE(back) << "the player on the new bus is Winamp: " << text;
+    EXPECT_TRUE(back) << "the player on the new bus is followed: track " << track;
     EXPECT_EQ(callsStartingWith(after.log(), QStringLiteral("Player.Next")), 3);
     EXPECT_EQ(occurrences(said, "pelox: lost the D-Bus session bus"), 1) << said;
     EXPECT_EQ(occurrences(said, "pelox: the D-Bus session bus is back"), 1) << said;

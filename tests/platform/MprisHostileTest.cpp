@@ -1,10 +1,9 @@
-// The MPRIS window system against misbehaving players: every row of the test player's hostile
-// values answers Winamp's queries in range and never writes a NaN volume back; a player that
+// The MPRIS players against misbehaving players: every row of the test player's hostile values
+// gives a snapshot in range and never writes a NaN volume back; a player that
 // holds its name and never answers is chosen only when no other player is there. (The flood of
 // "changed" signals is in MprisAloneTest.cpp.)
+#include "MprisPlayers.h"
 #include "MprisTestSupport.h"
-#include "MprisWindowSystem.h"
-#include "WindowSystem.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -13,21 +12,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace {
-std::intptr_t query(WindowSystem &ws, WindowHandle w, std::uintptr_t wParam, std::intptr_t lParam)
-{
-    return ws.sendMessage(w, WM_USER_MESSAGE, wParam, lParam);
-}
-
-void command(WindowSystem &ws, WindowHandle w, std::uintptr_t number)
-{
-    ws.sendMessage(w, WM_COMMAND_MESSAGE, number, 0);
-}
-
 // A time limit well above the 100 ms default: these players are many, and a
 // loaded machine must not turn a slow answer into a failed command.
-MprisWindowSystem::Options patient(MprisWindowSystem::Options options)
+MprisBridge::Options patient(MprisBridge::Options options)
 {
     options.limit = std::chrono::milliseconds(1000);
     return options;
@@ -40,33 +30,37 @@ const char *const HostileRows[] = { "nan-volume", "infinite-volume", "negative-v
 
 TEST(MprisHostilePlayer, HostileValuesGiveAnswersInRangeAndNoNaNBack)
 {
-    constexpr std::intptr_t Max32 = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
     for (const char *row : HostileRows) {
         TestPlayerProcess player(
             uniqueName("hostile"), { QStringLiteral("--hostile"), QString::fromLatin1(row) });
         ASSERT_TRUE(player.start()) << row;
-        // The TV viewer's face has the volume and mute keys.
-        MprisWindowSystem ws(patient(optionsWith({ { "Linux/Tv", player.name() } })));
-        const WindowHandle w = mirroredWinamp(ws);
-        ASSERT_NE(w, 0u) << row;
-        EXPECT_EQ(query(ws, w, 0, 104), 1) << row;
+        // The TV viewer's role has the volume and mute keys.
+        MprisBridge bridge(patient(optionsWith({ { "Linux/Tv", player.name() } })));
+        const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+        Player &music = players->player(PlayerRole::Music);
+        ASSERT_TRUE(mirrored(music)) << row;
         QThread::msleep(20); // a playing position moves on
+        const PlayerSnapshot s = music.snapshot();
+        EXPECT_EQ(s.status, StatusPlaying) << row;
         const struct
         {
-            std::uintptr_t wParam;
-            std::intptr_t lParam;
-            std::intptr_t max;
-        } queries[] = { { 0, 105, Max32 }, { 1, 105, 2147483 }, { 0, 126, Max32 },
-            { 1, 126, Max32 }, { 2, 126, Max32 }, { 0, 125, Max32 - 1 } };
-        for (const auto &q : queries) {
-            const std::intptr_t answer = query(ws, w, q.wParam, q.lParam);
-            EXPECT_GE(answer, 0) << row << " WM_USER " << q.lParam << "/" << q.wParam;
-            EXPECT_LE(answer, q.max) << row << " WM_USER " << q.lParam << "/" << q.wParam;
+            const char *what;
+            std::int32_t value, max;
+        } figures[] = { { "position", s.positionMs, Max32 }, { "length", s.lengthS, 2147483 },
+            { "sample rate", s.sampleRate, Max32 }, { "bit rate", s.bitRate, Max32 },
+            { "channels", s.channels, Max32 }, { "volume", s.volume, 255 } };
+        for (const auto &f : figures) {
+            EXPECT_GE(f.value, 0) << row << " " << f.what;
+            EXPECT_LE(f.value, f.max) << row << " " << f.what;
         }
-        const WindowHandle tv = ws.findWindow("K!TV XP", nullptr);
-        ASSERT_NE(tv, 0u) << row;
-        for (unsigned key : { 0x0176u, 0x0192u, 0x0192u, 0x0177u })
-            command(ws, tv, key);
+        EXPECT_GE(s.trackNumber, 1) << row;
+        Player &tv = players->player(PlayerRole::Tv);
+        tv.find();
+        ASSERT_TRUE(tv.isFound()) << row;
+        for (PlayerAction key : { PlayerAction::VolumeUp, PlayerAction::Mute, PlayerAction::Mute,
+                 PlayerAction::VolumeDown })
+            tv.perform(key);
         const QStringList log = player.log();
         int written = 0;
         for (const QString &line : log) {
@@ -91,22 +85,20 @@ TEST(MprisHostilePlayer, PlayerThatNeverAnswersIsChosenOnlyWhenNoOtherIs)
         { QStringLiteral("--status"), QStringLiteral("Paused"), QStringLiteral("--track"),
             QStringLiteral("4") });
     ASSERT_TRUE(paused.start());
-    MprisWindowSystem ws(patient(optionsWith({})));
-    std::string text;
-    EXPECT_TRUE(eventually([&] {
-        text = ws.windowText(ws.findWindow("Winamp v2.x", nullptr));
-        return !text.empty();
-    }));
-    EXPECT_EQ(text.rfind("4. ", 0), 0u) << text;
-    command(ws, ws.findWindow("Winamp v2.x", nullptr), 40048);
+    MprisBridge bridge(patient(optionsWith({})));
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &music = players->player(PlayerRole::Music);
+    ASSERT_TRUE(mirrored(music));
+    EXPECT_EQ(music.snapshot().trackNumber, 4);
+    music.perform(PlayerAction::Next);
     EXPECT_EQ(callsStartingWith(paused.log(), QStringLiteral("Player.Next")), 1);
     EXPECT_EQ(callsStartingWith(hung.log(), QStringLiteral("Player.Next")), 0);
 
     ASSERT_TRUE(paused.kill());
     EXPECT_TRUE(eventually([&] {
-        const WindowHandle w = ws.findWindow("Winamp v2.x", nullptr);
-        return w != 0 && ws.windowText(w).empty();
-    })) << "alone, the hung player is Winamp, showing nothing";
+        music.find();
+        return music.isFound() && music.snapshot().title.empty();
+    })) << "alone, the hung player is followed, showing nothing";
 }
 
 } // namespace

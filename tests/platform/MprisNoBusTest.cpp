@@ -1,6 +1,6 @@
-// Without an application object or without a reachable session bus, the MPRIS window system
-// finds no Winamp and answers every message with 0, at once.
-#include "MprisWindowSystem.h"
+// Without an application object or without a reachable session bus, the MPRIS players find
+// nothing, say why, and ignore every action, at once.
+#include "MprisPlayers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,32 +9,35 @@
 #include <cstdlib>
 
 namespace {
-void expectNoWinamp(MprisWindowSystem &ws)
+void expectNoPlayer(MprisBridge &bridge)
 {
-    EXPECT_EQ(ws.findWindow("Winamp v2.x", nullptr), 0u);
-    EXPECT_EQ(ws.findWindow(nullptr, "Winamp"), 0u);
-    EXPECT_EQ(ws.sendMessage(1, WM_USER_MESSAGE, 0, 104), 0);
-    EXPECT_EQ(ws.windowText(1), "");
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &music = players->player(PlayerRole::Music);
+    music.find();
+    EXPECT_FALSE(music.isFound());
+    EXPECT_FALSE(music.snapshot().found);
+    music.perform(PlayerAction::Next);
+    EXPECT_EQ(music.absenceReason().rfind("no D-Bus session bus", 0), 0u) << music.absenceReason();
 }
 
-TEST(MprisNoBus, NoApplicationObjectMeansNoWinamp)
+TEST(MprisNoBus, NoApplicationObjectMeansNoPlayer)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    MprisWindowSystem ws({});
-    expectNoWinamp(ws);
+    MprisBridge bridge({});
+    expectNoPlayer(bridge);
 }
 
-TEST(MprisNoBus, UnreachableBusMeansNoWinamp)
+TEST(MprisNoBus, UnreachableBusMeansNoPlayer)
 {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelox-no-bus", 1);
     int argc = 1;
     char name[] = "pelox_mpris_nobus_tests";
     char *argv[] = { name, nullptr };
     QCoreApplication app(argc, argv);
-    MprisWindowSystem ws({});
+    MprisBridge bridge({});
     QElapsedTimer clock;
     clock.start();
-    expectNoWinamp(ws);
+    expectNoPlayer(bridge);
     EXPECT_LT(clock.elapsed(), 5000);
 }
 } // namespace

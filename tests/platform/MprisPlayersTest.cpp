@@ -32,7 +32,7 @@ protected:
     }
     Player &music() { return players->player(PlayerRole::Music); }
 
-    MprisWindowSystem bridge { optionsWith({}) };
+    MprisBridge bridge { optionsWith({}) };
     std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
     std::vector<std::unique_ptr<TestPlayerProcess>> m_players;
 };

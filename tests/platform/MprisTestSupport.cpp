@@ -20,9 +20,9 @@ namespace {
 const QString PlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 } // namespace
 
-MprisWindowSystem::Options optionsWith(const Settings &settings, std::chrono::milliseconds refresh)
+MprisBridge::Options optionsWith(const Settings &settings, std::chrono::milliseconds refresh)
 {
-    MprisWindowSystem::Options options;
+    MprisBridge::Options options;
     options.refreshPeriod = refresh;
     options.setting = [settings](const char *key) {
         const auto it = settings.find(key);
@@ -42,14 +42,12 @@ bool eventually(const std::function<bool()> &predicate, int timeoutMs)
     return true;
 }
 
-WindowHandle mirroredWinamp(WindowSystem &ws)
+bool mirrored(Player &player)
 {
-    WindowHandle w = 0;
-    eventually([&] {
-        w = ws.findWindow("Winamp v2.x", nullptr);
-        return w != 0 && !ws.windowText(w).empty();
+    return eventually([&] {
+        player.find();
+        return player.isFound() && !player.snapshot().title.empty();
     });
-    return w;
 }
 
 int callsStartingWith(const QStringList &log, const QString &start)

@@ -3,7 +3,8 @@
 // pelox-testplayer run as a child process on it with its own bus name and call log.
 #pragma once
 
-#include "MprisWindowSystem.h"
+#include "MprisBridge.h"
+#include "Player.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -48,13 +49,13 @@ constexpr std::chrono::hours NoRefresh { 1 };
 // PELOX.INI keys and their values; a key not listed is empty.
 using Settings = std::map<std::string, QString>;
 
-// The window system's options with these settings and this period between full reads.
-MprisWindowSystem::Options optionsWith(
+// The bridge's options with these settings and this period between full reads.
+MprisBridge::Options optionsWith(
     const Settings &settings, std::chrono::milliseconds refresh = NoRefresh);
 
-// Winamp's window once the mirror holds its player, read in full (it has a window text); 0 when
-// that does not come within 5 s.
-WindowHandle mirroredWinamp(WindowSystem &ws);
+// Whether the player, searched for again each time, is found and read in full (it has a title)
+// within 5 s.
+bool mirrored(Player &player);
 
 // How many lines of a call log start with start ("Player.Next", "GetAll Player").
 int callsStartingWith(const QStringList &log, const QString &start);

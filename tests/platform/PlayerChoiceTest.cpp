@@ -6,7 +6,7 @@
 
 namespace {
 
-MprisMirror::Summary player(WindowHandle handle, const char *suffix, bool playing,
+MprisMirror::Summary player(PlayerHandle handle, const char *suffix, bool playing,
     std::uint64_t activity, bool answered = true)
 {
     return { handle, QLatin1String(MprisBus::BusNamePrefix) + QLatin1String(suffix), playing,
@@ -20,7 +20,7 @@ TEST(PlayerChoice, FollowsTheNamedElseTheMostRecentlyActivePlayer)
         const char *name;
         std::vector<MprisMirror::Summary> players;
         const char *wanted;
-        WindowHandle chosen;
+        PlayerHandle chosen;
     };
     const Row rows[] = {
         { "none", {}, "", 0 },

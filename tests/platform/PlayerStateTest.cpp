@@ -116,19 +116,21 @@ TEST(PlayerState, IndexFromTrackListElseNumberElseCountedChanges)
     }
 }
 
-TEST(PlayerState, WindowTextFollowsEveryChange)
+TEST(PlayerState, NameAndPlaceFollowEveryChange)
 {
     const Clock::time_point t0 {};
     PlayerState p = playingAt10s(t0);
-    EXPECT_EQ(p.windowText(), "1. a - Winamp");
+    EXPECT_EQ(p.trackName(), "a");
+    EXPECT_EQ(p.playlistIndex(), 0);
     p.applyPlayer(status("Paused"), t0);
-    EXPECT_EQ(p.windowText(), "1. a - Winamp [Paused]");
+    EXPECT_EQ(p.playbackStatus(), "Paused");
     p.applyPlayer({ { QStringLiteral("Metadata"), track("b") } }, t0);
-    EXPECT_EQ(p.windowText(), "2. b - Winamp [Paused]");
+    EXPECT_EQ(p.trackName(), "b");
+    EXPECT_EQ(p.playlistIndex(), 1);
     p.applyHasTrackList(true);
     p.applyTracks(
         { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("b") });
-    EXPECT_EQ(p.windowText(), "4. b - Winamp [Paused]");
+    EXPECT_EQ(p.playlistIndex(), 3);
 }
 
 TEST(PlayerState, NotLoadedUntilAFullRead)

@@ -4,9 +4,8 @@
 // wins, and a stream, a missing file or one that is no audio keeps 0. Also: a player that
 // announces no Volume change still steps once per press, from what was set last.
 #include "TrackFileFigures.h"
-#include "MediaPlayerControl.h"
+#include "MprisPlayers.h"
 #include "MprisTestSupport.h"
-#include "MprisWindowSystem.h"
 
 #include <QDBusVariant>
 #include <QFile>
@@ -18,9 +17,11 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace {
 
-const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 // One second of a tone at this rate and channel count, in the format the name's suffix gives.
 bool makeTone(const QString &path, int rate, int channels, const QStringList &encoding = {})
@@ -115,24 +116,26 @@ TEST_F(TrackFiles, UrlsAreReadOnceOffTheCallersThreadAndOnlyLocalFiles)
     EXPECT_EQ(f.channels, 1);
 }
 
-// Winamp's queries 126 (0 sample rate in kHz, 1 bit rate in kbit/s, 2 channels) for a player
-// that publishes no figures, track after track, and for one that does.
-TEST_F(TrackFiles, TheBridgeAnswersFromTheTracksFileUnlessThePlayerPublishesFigures)
+// The stream figures of the music player's snapshot (sample rate in kHz, bit rate in kbit/s,
+// channels) for a player that publishes none, track after track, and for one that does.
+TEST_F(TrackFiles, ThePlayersTakeTheTracksFileUnlessThePlayerPublishesFigures)
 {
     const QStringList urls = { QStringLiteral("--url"), flac, QStringLiteral("--url"), ogg,
         QStringLiteral("--url"), QStringLiteral("http://radio.example/live"),
         QStringLiteral("--url"), m_dir.filePath(QStringLiteral("missing.flac")) };
     TestPlayerProcess plain(uniqueName("files"), QStringList { QStringLiteral("--plain") } + urls);
     ASSERT_TRUE(plain.start());
-    MprisWindowSystem ws(optionsWith({ { "Linux/Player", plain.name() } }));
-    const auto query = [&](std::uintptr_t wParam) {
-        const WindowHandle w = ws.findWindow("Winamp v2.x", nullptr);
-        return ws.sendMessage(w, WM_USER_MESSAGE, wParam, 126);
+    MprisBridge bridge(optionsWith({ { "Linux/Player", plain.name() } }));
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &music = players->player(PlayerRole::Music);
+    const auto snapshot = [&] {
+        music.find();
+        return music.snapshot();
     };
     const struct
     {
         const char *what;
-        std::intptr_t sampleRate, channels;
+        std::int32_t sampleRate, channels;
         bool hasBitRate;
     } tracks[] = {
         { "FLAC", 44, 2, true },
@@ -143,30 +146,34 @@ TEST_F(TrackFiles, TheBridgeAnswersFromTheTracksFileUnlessThePlayerPublishesFigu
     for (const auto &t : tracks) {
         SCOPED_TRACE(t.what);
         if (t.sampleRate) {
-            EXPECT_TRUE(eventually([&] { return query(0) == t.sampleRate; })) << query(0);
+            EXPECT_TRUE(eventually([&] { return snapshot().sampleRate == t.sampleRate; }))
+                << snapshot().sampleRate;
         } else {
             QThread::msleep(200); // a read, were there one, would be done by now
-            EXPECT_EQ(query(0), 0);
+            EXPECT_EQ(snapshot().sampleRate, 0);
         }
-        EXPECT_EQ(query(2), t.channels);
-        EXPECT_EQ(query(1) > 0, t.hasBitRate) << query(1);
-        ws.sendMessage(ws.findWindow("Winamp v2.x", nullptr), WM_COMMAND_MESSAGE, 40048, 0);
+        const PlayerSnapshot s = snapshot();
+        EXPECT_EQ(s.channels, t.channels);
+        EXPECT_EQ(s.bitRate > 0, t.hasBitRate) << s.bitRate;
+        music.perform(PlayerAction::Next);
     }
 
     // Track 1 of the test player publishes 44.1 kHz, 192 kbit/s, stereo; its file (Ogg Vorbis,
     // 22 kHz, mono) is not asked.
     TestPlayerProcess publishing(uniqueName("publishes"), { QStringLiteral("--url"), ogg });
     ASSERT_TRUE(publishing.start());
-    MprisWindowSystem published(optionsWith({ { "Linux/Player", publishing.name() } }));
-    WindowHandle w = 0;
+    MprisBridge published(optionsWith({ { "Linux/Player", publishing.name() } }));
+    const std::unique_ptr<PlayerSet> others = makeMprisPlayers(published);
+    Player &other = others->player(PlayerRole::Music);
     ASSERT_TRUE(eventually([&] {
-        w = published.findWindow("Winamp v2.x", nullptr);
-        return w && published.sendMessage(w, WM_USER_MESSAGE, 0, 126) != 0;
+        other.find();
+        return other.snapshot().sampleRate != 0;
     }));
     QThread::msleep(200);
-    EXPECT_EQ(published.sendMessage(w, WM_USER_MESSAGE, 0, 126), 44);
-    EXPECT_EQ(published.sendMessage(w, WM_USER_MESSAGE, 1, 126), 192);
-    EXPECT_EQ(published.sendMessage(w, WM_USER_MESSAGE, 2, 126), 2);
+    const PlayerSnapshot s = other.snapshot();
+    EXPECT_EQ(s.sampleRate, 44);
+    EXPECT_EQ(s.bitRate, 192);
+    EXPECT_EQ(s.channels, 2);
 }
 
 // A player that announces no Volume change: three presses of volume down are three steps, each
@@ -175,20 +182,23 @@ TEST(SilentVolumePlayer, EachPressStepsFromWhatWasSetLast)
 {
     TestPlayerProcess music(uniqueName("quietvolume"), { QStringLiteral("--no-volume-signal") });
     ASSERT_TRUE(music.start());
-    MprisWindowSystem ws(optionsWith({ { "Linux/MediaPlayer", music.name() } }));
-    ASSERT_TRUE(eventually([&] {
-        MediaPlayerControl m(ws);
-        return m.state == 1;
-    }));
-    MediaPlayerControl player(ws);
+    MprisBridge bridge(optionsWith({ { "Linux/MediaPlayer", music.name() } }));
+    const std::unique_ptr<PlayerSet> players = makeMprisPlayers(bridge);
+    Player &player = players->player(PlayerRole::MediaPlayer);
+    ASSERT_TRUE(mirrored(player));
     const int before = music.log().size();
     for (int i = 0; i < 3; ++i)
-        player.volumeDown();
-    EXPECT_EQ(music.log().mid(before),
-        (QStringList { QStringLiteral("Set Player.Volume 0.9375"),
-            QStringLiteral("Set Player.Volume 0.875"),
-            QStringLiteral("Set Player.Volume 0.8125") }));
-    EXPECT_DOUBLE_EQ(music.property(Player, QStringLiteral("Volume")).toDouble(), 0.8125);
+        player.perform(PlayerAction::VolumeDown);
+    const QStringList written = music.log().mid(before);
+    ASSERT_EQ(written.size(), 3) << written.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(written[i].startsWith(QLatin1String("Set Player.Volume "))) << i;
+        EXPECT_NEAR(
+            written[i].section(QLatin1Char(' '), 2).toDouble(), (239 - 16 * i) / 255.0, 1e-4)
+            << i;
+    }
+    EXPECT_NEAR(
+        music.property(PlayerInterface, QStringLiteral("Volume")).toDouble(), 207 / 255.0, 1e-6);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 struct Bus
 {
-    MprisWindowSystem bridge { optionsWith({}) };
+    MprisBridge bridge { optionsWith({}) };
     // A set of players beside the engine's own, to see when the mirror has taken a change in.
     std::unique_ptr<PlayerSet> probe = makeMprisPlayers(bridge);
     std::vector<std::unique_ptr<TestPlayerProcess>> players;

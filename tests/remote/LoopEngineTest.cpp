@@ -19,6 +19,7 @@ public:
     void perform(PlayerAction action) override { actions.push_back(action); }
     void setVolume(std::int32_t) override { }
     PlayerSnapshot snapshot() override { return state; }
+    std::int32_t volume() override { return state.volume; }
 
     PlayerSnapshot state;
     std::vector<PlayerAction> actions;

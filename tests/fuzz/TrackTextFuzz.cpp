@@ -1,15 +1,13 @@
-// Fuzzing harness: the Latin-1 window text made from a player's metadata. The input's first byte
+// Fuzzing harness: the Latin-1 track title made from a player's metadata. The input's first byte
 // chooses how the rest is read and what it becomes: a text converted with toLatin1Text under a
 // byte limit (UTF-8 with bad sequences, or UTF-16 with lone surrogates), and the metadata and
-// playback status of a PlayerState (title, artists, URL, track number, track id), whose window
-// text the bridge shows as Winamp's. Besides the sanitizers: texts keep to their limit and hold
+// playback status of a PlayerState (title, artists, URL, track number, track id), whose title
+// the Linux players give the LCD. Besides the sanitizers: texts keep to their limit and hold
 // printable Latin-1 only, a smaller limit gives a prefix, printable Latin-1 passes unchanged, and
-// the window text begins with the playlist position and, where it fits, ends in Winamp's marker.
+// the playlist position is not negative.
 #include "FuzzCheck.h"
 #include "Latin1Text.h"
 #include "PlayerState.h"
-#include "WinampMessages.h"
-#include "WindowSystem.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -18,6 +16,9 @@
 #include <string>
 
 namespace {
+// The longest title the players keep.
+constexpr std::size_t MaxTitle = 1023;
+
 bool printableLatin1(const std::string &text)
 {
     for (const char c : text) {
@@ -44,7 +45,7 @@ void checkConversion(const QString &text, std::size_t limit)
     const std::string latin1 = toLatin1Text(text, limit);
     fuzzCheck(latin1.size() <= limit, "the text keeps to its limit");
     fuzzCheck(printableLatin1(latin1), "the text is printable Latin-1");
-    const std::string longer = toLatin1Text(text, WindowSystem::MaxWindowText * 4);
+    const std::string longer = toLatin1Text(text, MaxTitle * 4);
     fuzzCheck(longer.compare(0, latin1.size(), latin1) == 0, "a smaller limit gives a prefix");
     fuzzCheck(
         toLatin1Text(QString::fromLatin1(longer.data(), qsizetype(longer.size())), longer.size())
@@ -53,7 +54,7 @@ void checkConversion(const QString &text, std::size_t limit)
 }
 
 // The text split at '|' into the metadata fields, in this order; the playback status last.
-void checkWindowText(const QString &text)
+void checkTrackText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
     const auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
@@ -72,20 +73,10 @@ void checkWindowText(const QString &text)
     player.applyPlayer(
         { { QStringLiteral("Metadata"), metadata }, { QStringLiteral("PlaybackStatus"), status } },
         PlayerState::Clock::time_point {});
-    const std::string window = player.windowText();
-    fuzzCheck(window.size() <= WindowSystem::MaxWindowText, "the window text fits the buffer");
-    fuzzCheck(printableLatin1(window), "the window text is printable Latin-1");
-    const std::string number = std::to_string(player.playlistIndex() + 1) + ". ";
-    fuzzCheck(window.compare(0, number.size(), number) == 0,
-        "the window text begins with the playlist position");
-    const std::string marker
-        = std::string(" - Winamp") + findWinampStatus(player.playbackStatus()).titleMarker;
-    // A text cut at the limit loses its end; one piece (a decomposition, at most 18 letters) may
-    // have been left out short of it.
-    if (window.size() + 18 < WindowSystem::MaxWindowText)
-        fuzzCheck(window.size() >= marker.size()
-                && window.compare(window.size() - marker.size(), marker.size(), marker) == 0,
-            "the window text ends in Winamp's marker");
+    const std::string title = toLatin1Text(player.trackName(), MaxTitle);
+    fuzzCheck(title.size() <= MaxTitle, "the title fits its limit");
+    fuzzCheck(printableLatin1(title), "the title is printable Latin-1");
+    fuzzCheck(player.playlistIndex() >= 0, "the playlist position is not negative");
 }
 } // namespace
 
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::uint8_t how = data[0];
     const QString text = textFrom(how, data + 1, size - 1);
-    checkConversion(text, (how & 0x40) ? WindowSystem::MaxWindowText : (how & 0x3F));
-    checkWindowText(text);
+    checkConversion(text, (how & 0x40) ? MaxTitle : (how & 0x3F));
+    checkTrackText(text);
     return 0;
 }
