@@ -11,6 +11,7 @@
 #include "FatalMessages.h"
 #include "KeySampleIni.h"
 #include "KeySettings.h"
+#include "PacedStatus.h"
 #include "PeloxIni.h"
 #include "Pictures.h"
 #include "RemoteThread.h"
@@ -18,6 +19,7 @@
 #include "SerialTimeouts.h"
 #include "SettingsDialog.h"
 #include "SettingsRegistry.h"
+#include "SteadyLabel.h"
 #include "TextViewNotices.h"
 #include "ThreadStart.h"
 #include "WindowPlayers.h"
@@ -93,8 +95,13 @@ maindialogImpl::maindialogImpl(
             tr("En attente d'un lecteur : Pelox démarre dès qu'il en voit un."));
     }
 
-    // A long title is elided rather than widening the window.
+    // A long title is elided rather than widening the window. Neither label's size follows each
+    // text, so a new text repaints the label alone; the status line widens the window only when it
+    // is longer than any before, so that it is always seen whole.
+    keepLabelSize(lblTitre, LabelWidth::FromLayout);
+    keepLabelSize(lblTime, LabelWidth::WidestShown);
     m_title = new ElidedTitle(lblTitre);
+    m_status = new PacedStatus(lblTime);
 
     m_worker = new RemoteThread();
     if (!waiting)
@@ -116,6 +123,7 @@ void maindialogImpl::startWithPlayer()
 
     m_worker->setPeriod(LoopPeriodMs);
     m_worker->setKeySampleMs(configuredKeySampleMs(LoopPeriodMs, stderr));
+    m_worker->setKeyIdleMs(configuredKeyIdleMs(stderr));
     m_worker->attachPort(*m_port);
     watchKeySettings(
         *m_worker, this, [this](const QStringList &messages) { showSettingsRefused(messages); });
@@ -315,14 +323,12 @@ void maindialogImpl::showTitle(const QString &title)
         m_titleWatcher(title);
 }
 
-// The status line comes every cycle and changes about once a second (the position): the label is
-// touched only when its text changes, so an unchanged line costs no layout or repaint.
+// The status line comes every cycle, its position new each time: a line new only in its position
+// is shown at most once a second, any other change at once.
 void maindialogImpl::showStatus(const QString &status)
 {
     m_worker->handOver();
-    if (lblTime->text() == status)
-        return;
-    lblTime->setText(status);
+    m_status->setText(status);
 }
 
 void maindialogImpl::toggleVisibility()

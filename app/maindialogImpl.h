@@ -19,6 +19,7 @@
 #include <utility>
 
 class ElidedTitle;
+class PacedStatus;
 class QTimer;
 class RemoteThread;
 class SerialPort;
@@ -88,6 +89,7 @@ private:
     std::int32_t m_volume = 127; // the slider's: the player's, the loop's or the slider's last
     std::int32_t m_playerVolume = 127; // the window's player's own, as last seen
     ElidedTitle *m_title = nullptr;
+    PacedStatus *m_status = nullptr;
     RemoteThread *m_worker = nullptr;
     SerialPort *m_port = nullptr;
     TextViewNotices *m_notices = nullptr;

@@ -20,22 +20,46 @@ KeySampleSetting refused(const std::string &why)
     setting.error = why;
     return setting;
 }
-} // namespace
 
-KeySampleSetting parseKeySampleMs(const std::string &text, int periodMs)
+// A whole number of milliseconds from 0 to most; beyond it the error is tooLong's, and any
+// refused text gives fallback.
+KeySampleSetting parseMilliseconds(
+    const std::string &text, long long most, const std::string &tooLong, int fallback)
 {
     const std::string value = trimmed(text);
     char *end = nullptr;
     errno = 0;
     const long long number = value.empty() ? 0 : std::strtoll(value.c_str(), &end, 10);
-    if (value.empty() || errno != 0 || *end != '\0')
-        return refused("\"" + value + "\" is not a whole number of milliseconds");
-    if (number < 0)
-        return refused("\"" + value + "\" is negative");
-    if (number > periodMs)
-        return refused("\"" + value + "\" is longer than the loop's period of "
-            + std::to_string(periodMs) + " ms");
     KeySampleSetting setting;
-    setting.milliseconds = static_cast<int>(number);
+    if (value.empty() || errno != 0 || *end != '\0')
+        setting = refused("\"" + value + "\" is not a whole number of milliseconds");
+    else if (number < 0)
+        setting = refused("\"" + value + "\" is negative");
+    else if (number > most)
+        setting = refused("\"" + value + "\" is " + tooLong);
+    else
+        setting.milliseconds = static_cast<int>(number);
+    if (!setting.error.empty())
+        setting.milliseconds = fallback;
     return setting;
+}
+} // namespace
+
+KeySampleSetting parseKeySampleMs(const std::string &text, int periodMs)
+{
+    return parseMilliseconds(text, periodMs,
+        "longer than the loop's period of " + std::to_string(periodMs) + " ms", DefaultKeySampleMs);
+}
+
+KeySampleSetting parseKeyIdleMs(const std::string &text)
+{
+    return parseMilliseconds(text, MaxKeyIdleMs,
+        "longer than an hour (" + std::to_string(MaxKeyIdleMs) + " ms)", DefaultKeyIdleMs);
+}
+
+int samplePeriodMs(int keySampleMs, int keyIdleMs, long long sinceLastCodeMs)
+{
+    if (keySampleMs <= 0 || keyIdleMs <= 0 || sinceLastCodeMs < keyIdleMs)
+        return keySampleMs;
+    return keySampleMs > IdleKeySampleMs ? keySampleMs : IdleKeySampleMs;
 }

@@ -25,6 +25,7 @@ LoopEngine::LoopEngine(std::unique_ptr<PlayerSet> players, LoopEvents &events)
     , m_events(events)
     , m_clock(&systemClock())
     , m_keySampleMs(DefaultKeySampleMs)
+    , m_keyIdleMs(DefaultKeyIdleMs)
     , m_lastKey(DisplayUnit::NoKey)
     , m_keys(std::make_unique<KeyLookup>())
 {
@@ -40,6 +41,11 @@ void LoopEngine::setPeriod(int milliseconds)
 void LoopEngine::setKeySampleMs(int milliseconds)
 {
     m_keySampleMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void LoopEngine::setKeyIdleMs(int milliseconds)
+{
+    m_keyIdleMs = milliseconds < 0 ? 0 : milliseconds;
 }
 
 void LoopEngine::attachPort(SerialPort &port)
@@ -76,6 +82,7 @@ void LoopEngine::run(const std::atomic<bool> &stop)
     m_entryPending = true;
     m_lastKey = DisplayUnit::NoKey;
     m_keyReads.lastRead = Clock::now();
+    m_keyReads.lastCode = m_keyReads.lastRead; // idle only KeyIdleMs after the start
     while (!stop.load()) {
         const bool opened = takePortChange();
         if (opened)

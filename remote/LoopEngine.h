@@ -49,6 +49,9 @@ public:
     void setPeriod(int milliseconds);
     // Milliseconds between two key reads during the pause; 0 reads the key once per cycle only.
     void setKeySampleMs(int milliseconds);
+    // Milliseconds without any key code after which the samples come every IdleKeySampleMs
+    // instead, until the next code; 0 keeps the KeySampleMs rate always.
+    void setKeyIdleMs(int milliseconds);
     // Shares the port (not owned) and binds the engine's DisplayUnit to it, which clears the LCD.
     void attachPort(SerialPort &port);
     // The source of local time for the screens; nullptr restores the system clock. Not owned.
@@ -88,6 +91,8 @@ private:
     // The pause between cycles, with the key samples.
     enum class Sample { Quiet, NewKey, Unanswered };
     void pauseBetweenCycles();
+    // The time from one sample to the next now: KeySampleMs, or slower once the remote is idle.
+    Clock::duration samplePeriod() const;
     Sample sampleKey();
     bool actsNow(std::uint32_t code) const;
     // Every key read goes through here: one exchange (a failed one reads as no key), then what it
@@ -135,6 +140,7 @@ private:
     LocalClock *m_clock;
     int m_period = 0;
     int m_keySampleMs;
+    int m_keyIdleMs;
 
     // The mode state of a run.
     Mode m_currentMode = ModeWinamp;
@@ -150,13 +156,14 @@ private:
     std::int32_t m_shownSecond = 0;
     std::uint8_t m_level = 255;
 
-    // Keys and samples: the press each read belongs to, when the last read began, a code a
-    // sample read that ended the pause (the next poll acts on it instead of reading), and the last
-    // code the samples read since the last poll.
+    // Keys and samples: the press each read belongs to, when the last read began, when the last
+    // code (any) was read, a code a sample read that ended the pause (the next poll acts on it
+    // instead of reading), and the last code the samples read since the last poll.
     struct KeyReads
     {
         KeyPresses presses;
         Clock::time_point lastRead {};
+        Clock::time_point lastCode {};
         std::uint32_t sampled = KeyPresses::NoKey;
         std::uint32_t sampledSincePoll = KeyPresses::NoKey;
     };

@@ -5,12 +5,16 @@
 // while the loop pauses, whatever the cycle's own work took. A sample ends the pause only when it
 // brings a new press (KeyPresses) that acts in the current mode: a held repeating key keeps its
 // once-per-period rate however its report breaks, and a held code that does nothing never speeds
-// the loop up. A unit that does not answer a sample is left alone until the next cycle.
+// the loop up. A unit that does not answer a sample is left alone until the next cycle. Once no
+// code at all has been read for KeyIdleMs the samples come every IdleKeySampleMs (16 a second):
+// a real remote's shortest press reports for longer than that; the first code read brings the
+// KeySampleMs rate back for the very next sample.
 #include "LoopEngine.h"
 
 #include "DisplayUnit.h"
 #include "KeyLookup.h"
 #include "KeyMap.h"
+#include "KeySampling.h"
 
 #include <thread>
 
@@ -27,15 +31,24 @@ KeyPresses::Read LoopEngine::readKey(std::uint32_t &code, int attempts, bool *an
         *answered = read;
     if (!read)
         code = KeyPresses::NoKey;
-    return m_keyReads.presses.observe(code, Clock::now());
+    const auto now = Clock::now();
+    if (code != KeyPresses::NoKey)
+        m_keyReads.lastCode = now;
+    return m_keyReads.presses.observe(code, now);
+}
+
+LoopEngine::Clock::duration LoopEngine::samplePeriod() const
+{
+    const auto since
+        = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_keyReads.lastCode);
+    return std::chrono::milliseconds(samplePeriodMs(m_keySampleMs, m_keyIdleMs, since.count()));
 }
 
 void LoopEngine::pauseBetweenCycles()
 {
     const auto end = Clock::now() + std::chrono::milliseconds(m_period);
-    const auto every = std::chrono::milliseconds(m_keySampleMs);
     while (m_keySampleMs > 0) {
-        const auto due = m_keyReads.lastRead + every;
+        const auto due = m_keyReads.lastRead + samplePeriod();
         if (due >= end)
             break;
         std::this_thread::sleep_until(due);

@@ -44,6 +44,11 @@ void RemoteThread::setKeySampleMs(int milliseconds)
     m_engine.setKeySampleMs(milliseconds);
 }
 
+void RemoteThread::setKeyIdleMs(int milliseconds)
+{
+    m_engine.setKeyIdleMs(milliseconds);
+}
+
 void RemoteThread::attachPort(SerialPort &port)
 {
     m_engine.attachPort(port);

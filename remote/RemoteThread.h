@@ -40,6 +40,9 @@ public:
     // Milliseconds between two key reads while the loop pauses ([Remote] KeySampleMs; default
     // 31); 0 reads the key once per cycle only.
     void setKeySampleMs(int milliseconds);
+    // Milliseconds without any key before the samples slow to 16 a second ([Remote] KeyIdleMs;
+    // default 5000); 0 keeps the full rate.
+    void setKeyIdleMs(int milliseconds);
     // Shares the port (not owned) and creates the thread's DisplayUnit on it, which clears the LCD.
     // The port must outlive the thread's run.
     void attachPort(SerialPort &port);

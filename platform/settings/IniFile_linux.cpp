@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -67,12 +68,24 @@ QString tooLarge(std::int64_t size, std::int64_t maxBytes)
         .arg(maxBytes);
 }
 
-// Reads at most limit bytes from fd; false with errno set when a read fails.
-bool readUpTo(int fd, std::int64_t limit, QByteArray &bytes)
+// Reads at most limit bytes from fd, into a buffer sized for expected bytes and one more (so
+// that the end is seen without growing it), grown only when the file turns out longer; false
+// with errno set when a read fails.
+bool readUpTo(int fd, std::int64_t expected, std::int64_t limit, QByteArray &bytes)
 {
-    bytes.resize(qsizetype(limit));
+    // Reserved first: a plain resize would leave room for twice as much.
+    const auto sizeTo = [&bytes](std::int64_t size) {
+        bytes.reserve(qsizetype(size));
+        bytes.resize(qsizetype(size));
+    };
+    sizeTo(std::min(std::max<std::int64_t>(expected, 0) + 1, limit));
     qsizetype got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= limit)
+                break;
+            sizeTo(std::min<std::int64_t>(std::int64_t(got) * 2, limit));
+        }
         const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
@@ -111,7 +124,7 @@ void readOpenFile(int fd, std::int64_t maxBytes, IniFileRead &result)
         return;
     }
     QByteArray bytes;
-    if (!readUpTo(fd, maxBytes + 1, bytes)) {
+    if (!readUpTo(fd, info.st_size, maxBytes + 1, bytes)) {
         result.problem = cannotRead(errno);
         return;
     }

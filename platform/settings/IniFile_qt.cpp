@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 IniFileStamp stampOf(const QString &path)
 {
@@ -55,7 +57,16 @@ IniFileRead readIniFile(const QString &path, std::int64_t maxBytes)
         result.problem = QStringLiteral("exists but cannot be read: %1").arg(file.errorString());
         return result;
     }
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Sized for what the file claims and one more byte, grown only should it turn out longer.
+    QByteArray bytes;
+    std::int64_t want = std::min(result.stamp.size, maxBytes) + 1;
+    for (;;) {
+        const QByteArray part = file.read(want - bytes.size());
+        bytes += part;
+        if (part.isEmpty() || bytes.size() < want || want > maxBytes)
+            break;
+        want = std::min(want * 2, maxBytes + 1);
+    }
     if (bytes.size() > maxBytes) {
         result.problem = tooLarge(bytes.size(), maxBytes);
         return result;

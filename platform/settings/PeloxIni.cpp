@@ -1,11 +1,14 @@
 // Finds PELOX.INI (current directory, beside the executable, then the user's configuration
-// folder) and answers settings from one parsed copy of it. The copy is replaced only when the
-// thing at the file's name changes (another file, time, size or access rights), and only once the
-// change has settled: unchanged for half a second and no longer open for writing, so that a file
-// caught half written is never used. A file that cannot be used (too large, unreadable, not a
-// regular file) is named on stderr with the reason, and the built-in settings apply.
+// folder) and answers settings from one parsed copy of it. The places are looked at again only
+// when their watch notices a change, while a change settles, and once a second otherwise. The copy
+// is replaced only when the thing at the file's name changes (another file, time, size or access
+// rights), and only once the change has settled: unchanged for half a second and no longer open for
+// writing, so that a file caught half written is never used. A file that cannot be used (too large,
+// unreadable, not a regular file) is named on stderr with the reason, and the built-in settings
+// apply.
 #include "PeloxIni.h"
 #include "IniFile.h"
+#include "IniWatch.h"
 #include "UserIniPath.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,9 @@ const char *const FileName = "PELOX.INI";
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr int FirstReadAttempts = 3;
+// How often the places are looked at without any notice of a change: what no watch sees (a
+// folder on a network file system, a change of the current directory) is found this late.
+constexpr auto LookEvery = std::chrono::seconds(1);
 
 // One version of the thing at a path: which path, and its stamp.
 struct Version
@@ -43,9 +49,19 @@ struct IniSnapshot
     QString problem; // why the file was not used; empty when it was (or when there is none)
 };
 
-Version currentVersion()
+// The first of places that holds something, or an empty text.
+QString firstFound(const QStringList &places)
 {
-    const QString path = peloxIniPath();
+    for (const QString &candidate : places) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+Version versionIn(const QStringList &places)
+{
+    const QString path = firstFound(places);
     return { path, path.isEmpty() ? IniFileStamp {} : iniFileStamp(path) };
 }
 
@@ -121,8 +137,12 @@ public:
     // The copy to answer from: the first reading at once, a later version once it has settled.
     std::shared_ptr<const IniSnapshot> current()
     {
-        const Version seen = currentVersion();
         std::lock_guard<std::mutex> lock(m_mutex);
+        // Without a notice of a change, nothing settling and a recent look, the copy stands.
+        const bool notice = m_watch.changed();
+        if (m_copy && !m_pending && !notice && SteadyClock::now() < m_nextLook)
+            return m_copy;
+        const Version seen = look();
         if (!m_copy) {
             // A file that keeps changing while it is read leaves the built-in settings in use
             // for now, and is taken once it has settled, as any later change is.
@@ -155,8 +175,26 @@ public:
         return m_pending.has_value();
     }
 
+    void lookAgain()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nextLook = {};
+    }
+
 private:
+    // The version at the places now. The watch is set up again first, so that a change made
+    // while the places are looked at is noticed next time.
+    Version look()
+    {
+        const QStringList places = peloxIniCandidates();
+        m_watch.watch(places);
+        m_nextLook = SteadyClock::now() + LookEvery;
+        return versionIn(places);
+    }
+
     std::mutex m_mutex;
+    IniWatch m_watch;
+    SteadyClock::time_point m_nextLook;
     std::shared_ptr<const IniSnapshot> m_copy;
     std::optional<Pending> m_pending;
 };
@@ -192,11 +230,12 @@ QStringList peloxIniCandidates()
 
 QString peloxIniPath()
 {
-    for (const QString &candidate : peloxIniCandidates()) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return {};
+    return firstFound(peloxIniCandidates());
+}
+
+void peloxIniLookAgain()
+{
+    settings().lookAgain();
 }
 
 QVariant peloxSetting(const QString &key, const QVariant &fallback)

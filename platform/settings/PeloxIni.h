@@ -5,12 +5,14 @@
 // "Group/Key", for example "Serial/Port" or "Linux/Player"; a key without a group is one of
 // [General]; names are compared without regard to case. Values are taken as written, and the
 // file may be 8-bit, marked UTF-8 or marked UTF-16 (see IniText.h); the typed reading of each
-// setting is SettingsRegistry's. The file is parsed once and again only when the thing at its
-// name changes (its modification time, size or rights, or another file or link in its place),
-// once that change has settled: half a second without a further change, and no program still
-// writing it. A file that cannot be used (larger than PeloxIniMaxBytes, unreadable, a FIFO or a
-// device, or no text Pelox reads) is named on stderr with the reason, and the built-in settings
-// apply. Both threads may ask for settings on every cycle; every function here is thread-safe.
+// setting is SettingsRegistry's. The places are looked at when a watch of them notices a change
+// and at least once a second, never on every question. The file is parsed once and again only
+// when the thing at its name changes (its modification time, size or rights, or another file or
+// link in its place), once that change has settled: half a second without a further change, and
+// no program still writing it. A file that cannot be used (larger than PeloxIniMaxBytes,
+// unreadable, a FIFO or a device, or no text Pelox reads) is named on stderr with the reason, and
+// the built-in settings apply. Both threads may ask for settings on every cycle; every function
+// here is thread-safe.
 #pragma once
 
 #include "IniText.h"
@@ -38,6 +40,11 @@ QStringList peloxIniCandidates();
 // The path of the first place that holds something named PELOX.INI (a file, or a FIFO, a folder,
 // a device: anything but nothing or a link to nothing), or an empty text when there is none.
 QString peloxIniPath();
+
+// Makes the next question look at the places at once. The places are otherwise looked at when a
+// watch notices a change in them, and at least once a second: a program that changes its current
+// directory or the environment the user's place comes from calls this to have it seen at once.
+void peloxIniLookAgain();
 
 // The value of key in PELOX.INI, as a text, or fallback when the file or the key is missing. When
 // a key is written more than once in its group, the last line counts.

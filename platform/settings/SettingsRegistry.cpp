@@ -24,6 +24,9 @@ const std::vector<SettingInfo> &settingsRegistry()
         { Setting::KeySampleMs, "Remote", "KeySampleMs", SettingType::Integer, "31", 0, 400, "",
             TakesEffect::AtStart, false, "`31`",
             "milliseconds between key reads in the pause, 0 to 400 (0: none)" },
+        { Setting::KeyIdleMs, "Remote", "KeyIdleMs", SettingType::Integer, "5000", 0, 3600000, "",
+            TakesEffect::AtStart, false, "`5000`",
+            "milliseconds without a key before the reads slow to 16 a second (0: never)" },
         { Setting::Player, "Linux", "Player", SettingType::Text, "", 0, 0, "", TakesEffect::Live,
             true,
             "empty: the most recently active player (the last that started playing or got a "

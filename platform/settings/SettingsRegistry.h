@@ -12,7 +12,16 @@
 
 #include <vector>
 
-enum class Setting { Language, StartHidden, SerialPort, KeySampleMs, Player, MediaPlayer, Tv };
+enum class Setting {
+    Language,
+    StartHidden,
+    SerialPort,
+    KeySampleMs,
+    KeyIdleMs,
+    Player,
+    MediaPlayer,
+    Tv
+};
 
 enum class SettingType {
     Text, // any text

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "FakeWindowSystem.h"
 #include "MessageCapture.h"
+#include "PeloxIni.h"
 #include "Pictures.h"
 #include "PtyLink.h"
 #include "RemoteThread.h"
@@ -54,6 +55,7 @@ protected:
         ASSERT_TRUE(writePeloxIni(m_dir, QString::fromStdString(m_link.path())));
         m_previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        peloxIniLookAgain();
         m_winamp = m_windows.addWindow("Winamp v2.x", "1. Artiste - Titre - Winamp");
     }
 
@@ -69,6 +71,7 @@ protected:
         // use before the fake's destruction for tools that do not see inside QThread::wait.
         m_windows.searches();
         QDir::setCurrent(m_previousDir);
+        peloxIniLookAgain();
     }
 
     void createWindow() { m_window = std::make_unique<maindialogImpl>(); }

@@ -163,10 +163,11 @@ void LoopRig::attach()
     thread->attachPort(port);
 }
 
-void LoopRig::start(int periodMs, int keySampleMs)
+void LoopRig::start(int periodMs, int keySampleMs, int keyIdleMs)
 {
     thread->setPeriod(periodMs);
     thread->setKeySampleMs(keySampleMs);
+    thread->setKeyIdleMs(keyIdleMs);
     thread->start();
 }
 

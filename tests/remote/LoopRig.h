@@ -108,8 +108,10 @@ public:
     WindowHandle openWinamp(const WinampTrack &track = WinampTrack());
     // Opens the port and attaches it (the unit sees its first 'C'); then start() runs the loop.
     void attach();
-    // keySampleMs: the key samples between cycles (0: one key read per cycle).
-    void start(int periodMs = 20, int keySampleMs = 0);
+    // keySampleMs: the key samples between cycles (0: one key read per cycle); keyIdleMs: the time
+    // without a key after which they slow down (0: never, the full rate of every test but the
+    // idle ones).
+    void start(int periodMs = 20, int keySampleMs = 0, int keyIdleMs = 0);
     // Requests the stop and waits for the loop to end.
     void stopAndWait();
 

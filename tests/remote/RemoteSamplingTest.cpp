@@ -2,18 +2,23 @@
 // period of 400 ms (or a shorter one), sampling on or off. A tap shorter than the pause acts once;
 // a held repeating key keeps its once-per-period rate, breaks in its report included; a held
 // non-repeating key acts once; whatever the unit reports, the wait for silence ends after 10 s; a
-// silent unit is not sampled twice in one pause; with sampling off the key is read once per cycle.
+// silent unit is not sampled twice in one pause; with sampling off the key is read once per cycle;
+// after KeyIdleMs without a key the reads slow to 16 a second, and a 65 ms tap still acts.
 #include "LoopRig.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,11 +66,11 @@ std::vector<int> keyReadRuns(const LoopRig &rig, std::size_t from)
 
 struct Sampling
 {
-    explicit Sampling(int sampleMs, int periodMs = Period)
+    explicit Sampling(int sampleMs, int periodMs = Period, int keyIdleMs = 0)
     {
         winamp = rig.openWinamp();
         rig.attach();
-        rig.start(periodMs, sampleMs);
+        rig.start(periodMs, sampleMs, keyIdleMs);
     }
     LoopRig rig;
     WindowHandle winamp = 0;
@@ -159,6 +164,77 @@ TEST(KeySampling, SilentUnitIsSampledOncePerPause)
     rig.unit.setSilent(false);
     rig.stopAndWait();
     EXPECT_EQ(early, 1u);
+}
+
+// The median time between the starts of two key reads in a row (no other frame between them)
+// whose second began within [from, to).
+std::chrono::milliseconds medianReadGap(
+    const LoopRig &rig, Clock::time_point from, Clock::time_point to)
+{
+    std::vector<Clock::duration> gaps;
+    const auto frames = rig.frames();
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].opcode == 'i' && frames[i - 1].opcode == 'i' && frames[i].started >= from
+            && frames[i].started < to)
+            gaps.push_back(frames[i].started - frames[i - 1].started);
+    }
+    if (gaps.empty())
+        return std::chrono::milliseconds::max();
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(gaps[gaps.size() / 2]);
+}
+
+// With KeyIdleMs at 800: the full rate at first, every 62 ms once 800 ms have passed without a
+// code, and the full rate again from the first code on (one no row of the table knows, so that
+// nothing but the reads changes).
+TEST(KeyIdle, TheSamplesSlowAfterTheIdleTimeAndTheFirstCodeBringsTheFullRateBack)
+{
+    Sampling s(SampleMs, Period, 800);
+    const auto started = Clock::now();
+    ASSERT_TRUE(s.rig.waitForPolls(1));
+    std::this_thread::sleep_until(started + 2500ms);
+    const std::size_t before = s.rig.frames().size();
+    s.rig.unit.pressKey(0x12345678);
+    std::this_thread::sleep_for(100ms);
+    s.rig.unit.releaseKey();
+    const std::size_t keyed = s.rig.keyFrame(0x12345678, before);
+    ASSERT_NE(keyed, std::string::npos);
+    const auto firstCode = s.rig.frames().at(keyed).started;
+    std::this_thread::sleep_until(firstCode + 700ms);
+    s.rig.stopAndWait();
+
+    const auto early = medianReadGap(s.rig, started, started + 700ms);
+    const auto idle = medianReadGap(s.rig, started + 1000ms, started + 2500ms);
+    const auto again = medianReadGap(s.rig, firstCode + 1ms, firstCode + 700ms);
+    EXPECT_LE(early.count(), 45) << "the full rate before the idle time";
+    EXPECT_GE(idle.count(), 55) << "16 reads a second once idle";
+    EXPECT_LE(idle.count(), 80) << "16 reads a second once idle";
+    EXPECT_LE(again.count(), 45) << "the full rate from the first code on";
+}
+
+// After the idle time a tap of 65 ms, at a moment drawn at random, acts once, each time.
+TEST(KeyIdle, ATapOf65MsAfterTheIdleTimeActsOnce)
+{
+    constexpr int IdleMs = 300;
+    Sampling s(SampleMs, Period, IdleMs);
+    ASSERT_TRUE(s.rig.waitForPolls(1));
+    const unsigned seed = std::random_device {}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> phase(0, Period);
+    for (std::size_t tap = 1; tap <= 4; ++tap) {
+        // The wait for silence of the last tap, then the idle time, then a moment of a cycle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + IdleMs + phase(random)));
+        s.rig.unit.pressKey(NextKey);
+        std::this_thread::sleep_for(65ms);
+        s.rig.unit.releaseKey();
+        ASSERT_TRUE(
+            s.rig.waitUntil([&] { return winampCommands(s.rig, s.winamp, 40048) >= tap; }, 5s))
+            << "tap " << tap << " was lost";
+    }
+    std::this_thread::sleep_for(600ms);
+    s.rig.stopAndWait();
+    EXPECT_EQ(winampCommands(s.rig, s.winamp, 40048), 4u) << "a tap acted twice";
 }
 
 std::size_t occurrences(const std::string &text, const std::string &what)

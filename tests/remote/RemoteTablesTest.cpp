@@ -70,13 +70,13 @@ TEST(StatusLine, FormatsWinampFiguresAndTheKey)
         const char *line;
     };
     const Case cases[] = {
-        { { 128, 44, 2, "1:05.30", "3:12", 4, 1, 0x02730C00u },
+        { { 128, 44, 2, "1:05.30", "3:12", 4, 1, 0x02730C00u, {} },
             "128 KBPS  44 KHz  2 CH  Pos=1:05.30  Len=3:12  TrkNb=4  Status=1 ir=02730C00" },
         // Winamp absent, no key yet.
-        { { 0, 0, 0, "", "", 1, 0, 0xFFFFFFFFu },
+        { { 0, 0, 0, "", "", 1, 0, 0xFFFFFFFFu, {} },
             "0 KBPS  0 KHz  0 CH  Pos=  Len=  TrkNb=1  Status=0 ir=FFFFFFFF" },
         // Any status answer is shown as a number; small codes keep their leading zeros.
-        { { 5, 8, 1, "0:00.01", "0:59", 2, -7, 0x00000A0Bu },
+        { { 5, 8, 1, "0:00.01", "0:59", 2, -7, 0x00000A0Bu, {} },
             "5 KBPS  8 KHz  1 CH  Pos=0:00.01  Len=0:59  TrkNb=2  Status=-7 ir=00000A0B" },
         // Where there is a choice of players, the one followed comes first.
         { { 128, 44, 2, "1:05.30", "3:12", 4, 1, 0x02730C00u, "vlc" },

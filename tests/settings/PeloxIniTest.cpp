@@ -3,6 +3,7 @@
 // it has settled, values as written, the raw key/value lines of one group, and the files that
 // cannot be used: named on stderr with the reason, the built-in settings in use.
 #include "PeloxIni.h"
+#include "IniFile.h"
 #include "SettingsScratch.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,7 @@ TEST_F(PeloxIniTest, UserConfigurationDefaultsToDotConfigInHome)
 {
     qunsetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(m_scratch.config()));
+    peloxIniLookAgain();
     const QString expected = QDir(m_scratch.config()).filePath(".config/pelox/PELOX.INI");
     ASSERT_TRUE(write(expected, "[Serial]\nPort=/dev/from-home\n"));
     EXPECT_EQ(peloxIniPath(), expected);
@@ -238,9 +240,9 @@ TEST_F(PeloxIniTest, GroupLinesInFileOrderWithTheirNumbers)
         "  0X027303FC=800f0421  \n"));
     const std::vector<PeloxIniEntry> keys = peloxIniGroup(QStringLiteral("Keys"));
     const PeloxIniEntry expected[] = {
-        { QStringLiteral("0x02730C00"), QStringLiteral("0x800F0420, 0x800F8420"), 4 },
-        { QStringLiteral("0x02730C00"), QStringLiteral("0x1"), 8 },
-        { QStringLiteral("0X027303FC"), QStringLiteral("800f0421"), 12 },
+        { QStringLiteral("0x02730C00"), QStringLiteral("0x800F0420, 0x800F8420"), 4, {} },
+        { QStringLiteral("0x02730C00"), QStringLiteral("0x1"), 8, {} },
+        { QStringLiteral("0X027303FC"), QStringLiteral("800f0421"), 12, {} },
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -288,6 +290,26 @@ TEST_F(PeloxIniTest, ValuesAreTakenAsWritten)
         EXPECT_EQ(value.toString(), QLatin1String(row.value)) << row.key;
     }
     EXPECT_EQ(peloxSetting(QStringLiteral("Linux/Missing"), 7).toInt(), 7);
+}
+
+// The buffer a reading starts with is sized by what the file claims: a file that claims less than
+// it holds (as /proc's do) is still read whole, and one of exactly the largest size is taken.
+TEST_F(PeloxIniTest, AFileIsReadWholeWhateverItsSizeClaims)
+{
+    const IniFileRead claimsNothing = readIniFile(QStringLiteral("/proc/self/status"), 1 << 20);
+    ASSERT_TRUE(claimsNothing.problem.isEmpty()) << claimsNothing.problem.toStdString();
+    ASSERT_EQ(claimsNothing.stamp.size, 0);
+    EXPECT_GT(claimsNothing.bytes.size(), 200);
+    EXPECT_TRUE(claimsNothing.bytes.startsWith("Name:"));
+    EXPECT_TRUE(claimsNothing.bytes.contains("\nPid:"));
+    EXPECT_TRUE(claimsNothing.bytes.endsWith('\n'));
+
+    ASSERT_TRUE(write(cwdIni(), fileOfSize(PeloxIniMaxBytes)));
+    const IniFileRead largest = readIniFile(cwdIni(), PeloxIniMaxBytes);
+    EXPECT_TRUE(largest.problem.isEmpty()) << largest.problem.toStdString();
+    EXPECT_EQ(largest.bytes.size(), PeloxIniMaxBytes);
+    EXPECT_LT(largest.bytes.capacity(), PeloxIniMaxBytes + 4096)
+        << "sized by the file, not doubled";
 }
 
 // Whatever is at the name and cannot be used is named with the reason; the built-in settings

@@ -1,9 +1,12 @@
 // SettingsScratch: the scratch places of a test that reads PELOX.INI. A scratch current
 // directory, and a scratch user configuration folder that XDG_CONFIG_HOME points at, so that no
 // PELOX.INI of the machine takes part; the current directory, HOME and XDG_CONFIG_HOME are put
-// back as they were (unset again if they were unset) when the scratch goes, however the test ends.
+// back as they were (unset again if they were unset) when the scratch goes, however the test ends,
+// and the settings look at the new places at once both times.
 // Shared by the settings tests and the application's [Keys] tests.
 #pragma once
+
+#include "PeloxIni.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,12 +29,14 @@ public:
     {
         m_valid = m_cwd.isValid() && m_configDir.isValid() && QDir::setCurrent(m_cwd.path());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configDir.path()));
+        peloxIniLookAgain();
     }
     ~SettingsScratch()
     {
         QDir::setCurrent(m_previousCwd);
         restore("HOME", m_home);
         restore("XDG_CONFIG_HOME", m_config);
+        peloxIniLookAgain();
     }
     SettingsScratch(const SettingsScratch &) = delete;
     SettingsScratch &operator=(const SettingsScratch &) = delete;

@@ -50,11 +50,13 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(m_cwd.path()));
         m_previousAppData = qgetenv("APPDATA");
         qputenv("APPDATA", QDir::toNativeSeparators(m_appData.path()).toLocal8Bit());
+        peloxIniLookAgain();
     }
     void TearDown() override
     {
         QDir::setCurrent(m_previousCwd);
         qputenv("APPDATA", m_previousAppData);
+        peloxIniLookAgain();
     }
     QString cwdIni() const { return m_cwd.filePath(QStringLiteral("PELOX.INI")); }
     QString userIni() const { return m_appData.filePath(QStringLiteral("Pelox/PELOX.INI")); }
