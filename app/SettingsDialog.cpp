@@ -10,6 +10,7 @@
 #include "PlayerNames.h"
 #include "RemoteThread.h"
 #include "SettingsRegistry.h"
+#include "ThreadStart.h"
 #include "UserIniPath.h"
 #include "maindialogImpl.h"
 
@@ -32,6 +33,8 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 // The item data of a port in the list: its name, and what Find the unit said.
@@ -176,6 +179,15 @@ void SettingsDialog::build()
     layout->addWidget(buttons);
 }
 
+namespace {
+// The players' names as the lookup thread found them, handed to the GUI thread.
+struct FoundPlayers
+{
+    std::mutex mutex;
+    QStringList names;
+};
+} // namespace
+
 void SettingsDialog::fill()
 {
     m_initial->atLogin = startsAtLogin();
@@ -188,18 +200,31 @@ void SettingsDialog::fill()
     fillPlayers({});
     m_initial->values = shownValues();
     if (m_players[0]) {
-        // The bus is asked on a thread of its own; the answer fills the boxes when it comes.
+        // The bus is asked on a thread of its own; the answer fills the boxes when it comes. The
+        // names reach the GUI thread through Qt's event queue, and also pass a lock of our own,
+        // so that the order is stated where the thread checkers see it (they do not see into
+        // Qt).
         QPointer<SettingsDialog> self(this);
-        QThread *lookup = QThread::create([self] {
+        auto found = std::make_shared<FoundPlayers>();
+        QThread *lookup = QThread::create([self, found] {
             const QStringList names = playerNames();
-            QMetaObject::invokeMethod(qApp, [self, names] {
+            {
+                std::lock_guard<std::mutex> lock(found->mutex);
+                found->names = names;
+            }
+            QMetaObject::invokeMethod(qApp, [self, found] {
+                QStringList names;
+                {
+                    std::lock_guard<std::mutex> lock(found->mutex);
+                    names = found->names;
+                }
                 if (self)
                     self->fillPlayers(names);
             });
         });
         lookup->setObjectName(QStringLiteral("pelox-players"));
         connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
-        lookup->start();
+        startThreadOrEnd(*lookup, "the players' lookup thread");
     }
 
     say(peloxIniProblem()); // a file in use that is refused: the dialog will not overwrite it

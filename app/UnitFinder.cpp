@@ -5,6 +5,7 @@
 #include "MachinePorts.h"
 #include "SerialNative.h"
 #include "SerialPort.h"
+#include "ThreadStart.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,11 @@ UnitFinder::~UnitFinder()
     delete m_thread;
 }
 
+void UnitFinder::handOver() const
+{
+    std::lock_guard<std::mutex> passed(m_handOverLock);
+}
+
 bool UnitFinder::running() const
 {
     return m_running.load();
@@ -84,8 +90,13 @@ bool UnitFinder::start(const QStringList &ports, const QString &portInUse)
             QString detail;
             const Answer answer
                 = samePort(port, portInUse) ? Answer::InUse : ask(QFile::encodeName(port), &detail);
+            handOver();
             QMetaObject::invokeMethod(
-                this, [this, port, answer, detail] { emit answered(port, answer, detail); },
+                this,
+                [this, port, answer, detail] {
+                    handOver();
+                    emit answered(port, answer, detail);
+                },
                 Qt::QueuedConnection);
         }
         QMetaObject::invokeMethod(
@@ -97,6 +108,6 @@ bool UnitFinder::start(const QStringList &ports, const QString &portInUse)
             Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("pelox-find-unit"));
-    m_thread->start();
+    startThreadOrEnd(*m_thread, "the unit search thread");
     return true;
 }

@@ -13,6 +13,7 @@
 class QThread;
 
 #include <atomic>
+#include <mutex>
 
 class UnitFinder : public QObject
 {
@@ -47,7 +48,13 @@ signals:
     void finished();
 
 private:
+    // Passed by the search thread before it posts an answer and by this object's thread before
+    // it uses one: the answers cross in Qt's event queue, whose lock the thread checkers do not
+    // see, so the order is stated with one of our own too.
+    void handOver() const;
+
     QThread *m_thread = nullptr; // "pelox-find-unit", for one search
+    mutable std::mutex m_handOverLock;
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_stop { false };
 };

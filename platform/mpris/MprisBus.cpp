@@ -2,6 +2,8 @@
 // unwrapping of D-Bus containers into plain Qt values.
 #include "MprisBus.h"
 
+#include "ThreadStart.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+
+#include <pthread.h>
 
 namespace {
 bool isTimeout(const QDBusMessage &reply)
@@ -149,17 +153,20 @@ bool MprisBus::connectLocked(std::unique_lock<std::mutex> &lock)
         attempt->started = now;
         m_attempt = attempt;
         m_slowSaid = false;
-        m_connector = std::thread([attempt] {
-            const bool up
-                = QDBusConnection::connectToBus(QDBusConnection::SessionBus, attempt->name)
-                      .isConnected();
-            std::lock_guard<std::mutex> hold(attempt->mutex);
-            if (!up || attempt->abandoned)
-                QDBusConnection::disconnectFromBus(attempt->name);
-            attempt->up = up;
-            attempt->finished = true;
-            attempt->finishedChanged.notify_all();
-        });
+        m_connector = startThreadOrEnd(
+            [attempt] {
+                pthread_setname_np(pthread_self(), "pelox-bus"); // for the tools that list threads
+                const bool up
+                    = QDBusConnection::connectToBus(QDBusConnection::SessionBus, attempt->name)
+                          .isConnected();
+                std::lock_guard<std::mutex> hold(attempt->mutex);
+                if (!up || attempt->abandoned)
+                    QDBusConnection::disconnectFromBus(attempt->name);
+                attempt->up = up;
+                attempt->finished = true;
+                attempt->finishedChanged.notify_all();
+            },
+            "the bus's connector thread");
         // Only the caller that starts the connection waits, and briefly (the first connection a
         // little longer, so that a start on a loaded machine still finds its players); the
         // mirror's thread asks connected() meanwhile and takes the bus's lock, so it is let go

@@ -16,10 +16,13 @@ extern "C" const char *__asan_default_options()
     return "detect_leaks=0";
 }
 
-// Qt comes uninstrumented; see tsan.supp. (Read by ThreadSanitizer only; unused otherwise.)
+// Qt comes uninstrumented; see tsan.supp. The window on a private bus starts the bus and the
+// test player with a child-process modifier (the death signal that ties them to this process), so
+// QProcess forks this multi-threaded process; the child only sets that signal and runs the
+// program. (Read by ThreadSanitizer only; unused otherwise.)
 extern "C" const char *__tsan_default_options()
 {
-    return "suppressions=" PELOX_TSAN_SUPPRESSIONS;
+    return "die_after_fork=0:suppressions=" PELOX_TSAN_SUPPRESSIONS;
 }
 
 int main(int argc, char **argv)

@@ -58,8 +58,12 @@ QProcessEnvironment peloxEnvironment(
     // window's worker, port and controller live until the process ends: in a sanitizer build
     // neither is a leak worth failing the exit status for.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    env.insert(
-        QStringLiteral("TSAN_OPTIONS"), QStringLiteral("suppressions=" PELOX_TSAN_SUPPRESSIONS));
+    // Under ThreadSanitizer, pelox's own code is checked everywhere; what the uninstrumented
+    // libraries do in memory is left out, besides the suppressions: in a whole start-up Qt's own
+    // threads (QtDBus's, the xcb reader, Qt Gui's image thread pool) hand over to one another
+    // under Qt's locks in functions that carry no name an entry could give.
+    env.insert(QStringLiteral("TSAN_OPTIONS"),
+        QStringLiteral("ignore_noninstrumented_modules=1:suppressions=" PELOX_TSAN_SUPPRESSIONS));
     env.insert(extra);
     return env;
 }

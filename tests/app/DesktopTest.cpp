@@ -65,11 +65,17 @@ public:
     }
     bool running() const { return m_process.state() == QProcess::Running; }
     QProcess &process() { return m_process; }
-    std::string standardError() { return m_process.readAllStandardError().toStdString(); }
+    // All that pelox wrote on standard error so far (kept, so that it can be asked again).
+    std::string standardError()
+    {
+        m_standardError += m_process.readAllStandardError().toStdString();
+        return m_standardError;
+    }
 
 private:
     QString m_log;
     QProcess m_process;
+    std::string m_standardError;
 };
 
 class Desktop : public ::testing::Test
@@ -188,7 +194,7 @@ TEST_F(Desktop, TrayMenuFollowsTheWindowClosingHidesAndQuitEnds)
     ASSERT_TRUE(clickTrayMenuEntry(m_watcher.connection(), item, QStringLiteral("Quitter")));
     ASSERT_TRUE(pelox.finishes(15000)) << pelox.standardError();
     EXPECT_EQ(pelox.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(pelox.process().exitCode(), 0);
+    EXPECT_EQ(pelox.process().exitCode(), 0) << pelox.standardError();
     EXPECT_GT(framesBefore, 0u);
     // The port was closed: it opens again for another holder.
     SerialPort next;
@@ -227,7 +233,7 @@ TEST_F(Desktop, WithoutATrayHiddenShowsTheWindowAndClosingEnds)
     BackgroundPelox pelox(m_dir.path(), environment(extra));
     ASSERT_TRUE(pelox.start({ QStringLiteral("--hidden") }));
     ASSERT_TRUE(pelox.finishes(20000));
-    EXPECT_EQ(pelox.process().exitCode(), 0);
+    EXPECT_EQ(pelox.process().exitCode(), 0) << pelox.standardError();
     EXPECT_TRUE(pelox.logHas(QStringLiteral("shown maindialogImpl ")));
     EXPECT_TRUE(pelox.logHas(QStringLiteral("closing")));
     EXPECT_NE(
@@ -249,7 +255,7 @@ TEST_F(Desktop, ASecondStartShowsTheFirstsWindowAndAKilledOnesLockDoesNotBlock)
     ASSERT_TRUE(second.start({}));
     ASSERT_TRUE(second.finishes(15000));
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(second.process().exitCode(), 0) << second.standardError();
     EXPECT_EQ(second.process().readAllStandardOutput(),
         QByteArray("pelox: already running; its window is shown\n"));
     EXPECT_TRUE(

@@ -21,10 +21,16 @@
 
 // The private bus and the stand-in player start with a child-process modifier (the death signal
 // that ties them to this process), so QProcess forks this multi-threaded process; the child only
-// sets that signal and runs the program. (Read by ThreadSanitizer only; unused otherwise.)
+// sets that signal and runs the program. The one thread of the tests' own is the emulated unit's
+// link, which shares the unit under the emulator's own locks; the others are Qt's (QtDBus's
+// connection thread, for the tray's watcher double), whose hand-overs to the main thread lie
+// wholly inside the uninstrumented Qt and libdbus, so what those libraries do in memory is not
+// reported in this process (pelox itself, the child, keeps the narrow list of tsan.supp). (Read
+// by ThreadSanitizer only; unused otherwise.)
 extern "C" const char *__tsan_default_options()
 {
-    return "die_after_fork=0";
+    return "die_after_fork=0:ignore_noninstrumented_modules=1:"
+           "suppressions=" PELOX_TSAN_SUPPRESSIONS;
 }
 
 namespace {
