@@ -15,6 +15,9 @@ public:
     // first when both are.
     virtual void titleText(const std::string &title) = 0;
     virtual void statusText(const std::string &status) = 0;
+    // The cycle's window texts were made, whether or not either was due: once per cycle, after
+    // titleText and statusText.
+    virtual void textsMade() { }
     // The music player's volume (0-255, 0 while muted), whenever it differs from the last one
     // told: the window's slider follows it.
     virtual void playerVolume(int volume) { (void)volume; }

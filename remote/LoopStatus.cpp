@@ -36,6 +36,7 @@ void LoopEngine::refreshStatus()
     const std::string status = statusLine(figures).toStdString();
     if (m_windowTexts.takeStatus(status, Clock::now()))
         m_events.statusText(status);
+    m_events.textsMade();
 
     if (m_screen.handedPlayer != s.name) {
         m_screen.handedPlayer = s.name;

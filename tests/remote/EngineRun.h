@@ -70,8 +70,8 @@ public:
     std::vector<int> volumesHanded;
 
     // Each cycle's frames run from its paint to the next cycle's status: the boundary between
-    // cycle n and n + 1 is taken at cycle n + 1's status line.
-    void statusText(const std::string &) override
+    // cycle n and n + 1 is taken when cycle n + 1's window texts are made.
+    void textsMade() override
     {
         ++m_seen;
         if (m_seen > 1)
@@ -81,6 +81,7 @@ public:
         else
             m_prepare(m_seen + 1); // the next cycle's snapshot sees it
     }
+    void statusText(const std::string &) override { }
     void titleText(const std::string &) override { }
     void playerVolume(int volume) override { volumesHanded.push_back(volume); }
     void toggleVisibility() override { }
