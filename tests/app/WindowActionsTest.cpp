@@ -77,12 +77,17 @@ protected:
     void createWindow() { m_window = std::make_unique<maindialogImpl>(); }
 
     // Waits until the worker has run count more cycles: the player screen sends its volume
-    // indicator once in each.
+    // indicator once in each, after the cycle's texts went out. Then the window takes in what
+    // they brought (the texts, and a layout run that a wider line asks for).
     bool waitForCycles(int count)
     {
         const std::size_t before = framesWith(m_unit.frames(), 'b').size();
-        return waitUntil([&] { return framesWith(m_unit.frames(), 'b').size() >= before + count; },
-            CycleTimeoutMs * count);
+        const bool ran
+            = waitUntil([&] { return framesWith(m_unit.frames(), 'b').size() >= before + count; },
+                CycleTimeoutMs * count);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return ran;
     }
 
     std::vector<FakeWindowSystem::Message> commandsTo(WindowHandle window) const
